@@ -1,0 +1,52 @@
+#include "CliCommon.h"
+
+#include "Charset.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace lumo::cli {
+
+void PrintOut(const std::string& sjis)
+{
+    const std::string text = SjisToTerminal(sjis) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void PrintErr(const std::string& sjis)
+{
+    const std::string text = SjisToTerminal(sjis) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+void TCliMessenger::ShowInfo(const std::string& message)
+{
+    PrintErr("情報: " + message);
+}
+
+TArgs ParseArgs(const std::vector<std::string>& args, const std::vector<std::string>& valued,
+                const std::vector<std::string>& flags)
+{
+    TArgs out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--open") {
+            out.open = true;
+        } else if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
+            if (i + 1 >= args.size())
+                throw EUsage(a + " needs a value");
+            out.options.emplace_back(a, args[++i]);
+        } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
+            out.options.emplace_back(a, "");
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw EUsage("unknown option " + a);
+        } else {
+            out.positional.push_back(a);
+        }
+    }
+    return out;
+}
+
+} // namespace lumo::cli

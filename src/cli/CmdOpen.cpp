@@ -1,0 +1,10 @@
+#include "CliCommon.h"
+
+namespace lumo::cli {
+
+int RunOpen(const std::vector<std::string>& /*args*/)
+{
+    throw EUsage("the open command is not available yet");
+}
+
+} // namespace lumo::cli

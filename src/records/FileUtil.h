@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumo {
+
+// Text files are bytes: lines end at CR, LF or CR LF when read, and every line is written
+// with CR LF. Files that hold the user's data are written beside their target and renamed
+// into place, so a crash or a full disk never leaves one half-written.
+
+/** Splits text into lines at CR, LF or CR LF; the breaks are not part of the lines. */
+void SplitLines(std::string_view text, std::vector<std::string>& lines);
+
+/** The whole file as bytes; raises the file-open error when it cannot be read. */
+std::string ReadFileBytes(const std::string& path);
+
+/** The whole file as lines; raises the file-open error when it cannot be read. */
+std::vector<std::string> ReadLines(const std::string& path);
+
+/**
+ * Reads a file line by line through a buffer, for files too large to hold twice.
+ * Lines end as for SplitLines.
+ */
+class TLineReader
+{
+public:
+    /** Opens path; raises the file-open error when it cannot. */
+    explicit TLineReader(const std::string& path);
+    ~TLineReader();
+    TLineReader(const TLineReader&) = delete;
+    TLineReader& operator=(const TLineReader&) = delete;
+
+    /** The next line into line; false at the end of the file. Raises on a read error. */
+    bool Next(std::string& line);
+
+    /** Bytes consumed so far, for progress reports. */
+    unsigned long long Position() const { return m_consumed; }
+
+private:
+    bool Fill();
+
+    std::FILE* m_file = nullptr;
+    std::string m_path;
+    std::string m_buffer;
+    size_t m_pos = 0;
+    bool m_eof = false;
+    bool m_pendingCr = false;
+    unsigned long long m_consumed = 0;
+};
+
+/**
+ * A file written beside its target and renamed into place by Commit. Until then the
+ * target is untouched; a writer destroyed without Commit removes its temporary file.
+ * Raises the file-create error when the file cannot be created, written or renamed.
+ */
+class TAtomicFile
+{
+public:
+    explicit TAtomicFile(std::string target);
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    void Write(std::string_view bytes);
+    /** Writes line followed by CR LF. */
+    void WriteLine(std::string_view line);
+    /** Flushes, syncs and renames the file into place. */
+    void Commit();
+
+    const std::string& Target() const { return m_target; }
+
+private:
+    [[noreturn]] void Fail(int err);
+
+    std::string m_target;
+    std::string m_temp;
+    std::FILE* m_file = nullptr;
+    bool m_committed = false;
+};
+
+/** Writes bytes to path through TAtomicFile. */
+void WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+/** Writes the lines, each followed by CR LF, to path through TAtomicFile. */
+void WriteLines(const std::string& path, const std::vector<std::string>& lines);
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+/** Creates one directory level when it does not exist; raises the input/output error on failure. */
+void ForceDirectory(const std::string& path);
+
+/** The folder part of path, without a trailing separator ("" when there is none). */
+std::string ExtractFileDir(const std::string& path);
+/** The name part of path. */
+std::string ExtractFileName(const std::string& path);
+/** The extension: from the last "." of the name part to its end, "" when there is none. */
+std::string ExtractFileExt(const std::string& path);
+
+/** dir + "/" + name. */
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+} // namespace lumo

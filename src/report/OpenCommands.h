@@ -1,0 +1,2 @@
+#pragma once
+// The open-and-report commands.

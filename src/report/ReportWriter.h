@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Ports.h"
+#include "RecordView.h"
+#include "TLog.h"
+
+#include <string>
+#include <string_view>
+
+namespace lumo {
+
+/** What a report run did. */
+struct TReportSummary
+{
+    int pagesWritten = 0;
+    /** Full path of the page of the last record's date; empty when nothing was written. */
+    std::string newestPage;
+};
+
+/**
+ * Writes one page per day into <appdir>/html from the templates tablehtml.ini and
+ * newpage.html, and when openAfter is set hands the page of the last record's date to
+ * shell. Values from the log are escaped; each page is written beside and renamed into
+ * place. An empty list writes and opens nothing. Raises the input/output error when html
+ * cannot be created, the file-open error for a missing template and the file-create error
+ * for a page that cannot be saved.
+ */
+TReportSummary WriteReport(const TRecordView& records, bool openAfter, TWinUtility& shell,
+                           const TProgressFn& progress = {});
+
+/**
+ * How many records at indexes 0..index have the user ID of record index, byte for byte.
+ * (The writer computes all counts in one pass; this is the single-record form.)
+ */
+int CountViews(const TRecordView& records, int index);
+
+/** The part of an access-time text before its first blank; "" when it has none. */
+std::string DateTextDate(std::string_view text);
+
+/** The address of the sample page that the table template uses as its placeholder. */
+extern const char* const kSamplePageAddress;
+
+/** <appdir>/html */
+std::string ReportDir();
+
+} // namespace lumo

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Ports.h"
+
+#include <string>
+#include <vector>
+
+namespace lumo::test {
+
+/** A fixture file under tests/data. */
+std::string DataPath(const std::string& name);
+
+/** A fresh temporary folder, removed with everything in it when the object dies. */
+class TTempDir
+{
+public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    /** Path() + "/" + name. */
+    std::string operator/(const std::string& name) const;
+
+private:
+    std::string m_path;
+};
+
+/** Writes bytes to a file, creating folders as needed. */
+void WriteFile(const std::string& path, const std::string& bytes);
+/** The bytes of a file; fails the test when it cannot be read. */
+std::string ReadFile(const std::string& path);
+
+/** Records the information boxes instead of showing them. */
+class TRecordingMessenger : public TMessenger
+{
+public:
+    void ShowInfo(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+};
+
+/** Records what would be opened instead of starting a browser. */
+class TRecordingShell : public TWinUtility
+{
+public:
+    long ExecuteFile(const std::string& fileName, const std::string& = "", const std::string& = "open",
+                     const std::string& = "", int = 5, bool = false) override
+    {
+        opened.push_back(fileName);
+        return 1;
+    }
+    std::vector<std::string> opened;
+};
+
+/** Answers the file dialog with a path set beforehand, or a cancel. */
+class TScriptedFileDialog : public TFileDialog
+{
+public:
+    bool Execute(const std::string& initialDir, std::string& chosen) override
+    {
+        shownWith.push_back(initialDir);
+        if (nextAnswer.empty())
+            return false;
+        chosen = nextAnswer;
+        return true;
+    }
+    std::string nextAnswer;
+    std::vector<std::string> shownWith;
+};
+
+/** Builds one log line from its twelve fields. */
+std::string LogLine(const std::vector<std::string>& fields);
+
+} // namespace lumo::test
