@@ -1,0 +1,3 @@
+#include "Navigation.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "ReportWriter.h"
+
+#include <gtest/gtest.h>
