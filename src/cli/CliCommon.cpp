@@ -21,6 +21,16 @@ void PrintErr(const std::string& sjis)
     std::fflush(stderr);
 }
 
+void PrintReportSummary(int records, const TReportSummary& summary)
+{
+    if (records == 0 || summary.pagesWritten == 0) {
+        PrintOut("有効な記録がありません。ページは書き出していません。");
+        return;
+    }
+    PrintOut(std::to_string(records) + " 件の記録を読み込み、" + std::to_string(summary.pagesWritten)
+             + " ページを書き出しました。最新のページ: " + summary.newestPage);
+}
+
 void TCliMessenger::ShowInfo(const std::string& message)
 {
     PrintErr("情報: " + message);

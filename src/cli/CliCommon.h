@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ports.h"
+#include "ReportWriter.h"
 
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,12 @@ public:
 void PrintOut(const std::string& sjis);
 /** The same on standard error. */
 void PrintErr(const std::string& sjis);
+
+/**
+ * The one summary line of a command that wrote a report: records, pages, newest page;
+ * or, for a log without a valid line, that nothing was written.
+ */
+void PrintReportSummary(int records, const TReportSummary& summary);
 
 /** Information boxes go to standard error: a command line never waits for a click. */
 class TCliMessenger : public TMessenger

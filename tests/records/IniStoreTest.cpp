@@ -1,0 +1,229 @@
+#include "CommProc.h"
+#include "Errors.h"
+#include "IniStore.h"
+#include "TIniGT.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace lumo;
+using lumo::test::ReadFile;
+using lumo::test::TTempDir;
+using lumo::test::WriteFile;
+
+namespace {
+
+TEST(IniStore, ReadsAFileEditedByHand)
+{
+    TTempDir dir;
+    const std::string path = dir / "a.ini";
+    WriteFile(path, "; a comment\n"
+                    "[GetPrm]\n"
+                    "  accept =  text/html  \r\n"
+                    "Quoted=\"  padded  \"\n"
+                    "Single='x'\n"
+                    "Lone=\"\n"
+                    "Empty=\n"
+                    "[解析]\n"
+                    "解析画面=[解析画面]\n"
+                    "[GETPRM]\n"
+                    "Later=ignored, the first section of a name wins\n");
+    const struct
+    {
+        const char *section, *key, *def, *expected;
+    } cases[] = {
+        {"GETPRM", "Accept", "d", "text/html"},  // names match without case, blanks dropped
+        {"getprm", "quoted", "d", "  padded  "}, // one pair of quotes removed after trimming
+        {"GETPRM", "Single", "d", "x"},
+        {"GETPRM", "Lone", "d", "\""},
+        {"GETPRM", "Empty", "d", ""},
+        {"GETPRM", "Missing", "def  ", "def"}, // the default loses its trailing blanks
+        {"Nowhere", "Accept", "  d", "  d"},
+        {"解析", "解析画面", "", "[解析画面]"},
+        {"GETPRM", "Later", "d", "d"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IniStore::Read(path, c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(IniStore::Read(dir / "none.ini", "s", "k", "d"), "d");
+}
+
+TEST(IniStore, NamesFoldOnlyAsciiLetters)
+{
+    // "ア" (83 41) and "ャ" (83 61) differ only by the case of their second byte.
+    TTempDir dir;
+    WriteFile(dir / "a.ini", "[s]\r\nア=1\r\n");
+    EXPECT_EQ(IniStore::Read(dir / "a.ini", "s", "ャ", "none"), "none");
+    EXPECT_EQ(IniStore::Read(dir / "a.ini", "S", "ア", "none"), "1");
+}
+
+TEST(IniStore, ValuesAreCutTo2047Bytes)
+{
+    TTempDir dir;
+    WriteFile(dir / "a.ini", "[s]\r\nk=" + std::string(3000, 'x') + "\r\n");
+    EXPECT_EQ(IniStore::Read(dir / "a.ini", "s", "k", "").size(), 2047u);
+}
+
+TEST(IniStore, WritesInPlaceAtSectionEndAndAtFileEnd)
+{
+    TTempDir dir;
+    const std::string path = dir / "a.ini";
+    WriteFile(path, "; keep me\n[A]\nx=1\ny=2\n\n[B]\nz=3\n");
+    IniStore::Write(path, "a", "X", "10"); // replaced in place, the file's spelling of the name changes
+    IniStore::Write(path, "A", "w", "4");  // new key at the end of its section, before the blank line
+    IniStore::Write(path, "C", "k", "日本"); // new section at the end
+    EXPECT_EQ(ReadFile(path), "; keep me\r\n[A]\r\nX=10\r\ny=2\r\nw=4\r\n\r\n[B]\r\nz=3\r\n[C]\r\nk=日本\r\n");
+}
+
+TEST(IniStore, AFailedWriteNamesTheFile)
+{
+    TTempDir dir;
+    const std::string path = dir / "missing-folder/a.ini";
+    try {
+        IniStore::Write(path, "s", "k", "v");
+        FAIL() << "no error";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(std::string(e.what()), path + " に書き込めません");
+    }
+}
+
+TEST(IniStore, WritingKeepsAPrivateFilePrivate)
+{
+    TTempDir dir;
+    const std::string path = dir / "a.ini";
+    WriteFile(path, "[s]\r\nk=v\r\n");
+    ::chmod(path.c_str(), 0600);
+    IniStore::Write(path, "s", "k", "w");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(TIniGT, DefaultFileNameRule)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"AbcDef.EXE", "Abcdef.ini"},
+        {"/opt/app/lumoview", "Lumoview.ini"},
+        {"lumoView.exe", "Lumoview.ini"},
+        {"1st.bin", "1st.ini"},
+    };
+    for (const auto& [exe, ini] : cases)
+        EXPECT_EQ(TIniGT::DefaultFileName(exe), ini);
+}
+
+TEST(TIniGT, ResolvesBareNamesInTheAppDir)
+{
+    TTempDir dir;
+    const TAppDirOverride appDir(dir.Path());
+    TIniGT ini;
+    ini.Loaded(kTrayProgramName);
+    EXPECT_EQ(ini.Path(), dir / "Lumoview.ini");
+    ini.SetFileName("ConnectIndo.txt");
+    EXPECT_EQ(ini.Path(), dir / "ConnectIndo.txt");
+    ini.Loaded(kTrayProgramName); // a set name stays
+    EXPECT_EQ(ini.FileName(), "ConnectIndo.txt");
+    ini.SetFileName("/etc/x/a.ini");
+    ini.SetDefaultDir(TIniGTDefaultDir::ddNone);
+    EXPECT_EQ(ini.Path(), "/etc/x/a.ini");
+}
+
+class TIniGTFile : public testing::Test
+{
+protected:
+    void SetUp() override { m_ini.SetFileName(m_dir / "s.ini"); }
+    TTempDir m_dir;
+    TIniGT m_ini;
+};
+
+TEST_F(TIniGTFile, FencesKeepBlanks)
+{
+    const struct
+    {
+        TIniGTFence fence;
+        const char* stored; // the raw line value
+        const char* read;
+    } cases[] = {
+        {TIniGTFence::fnNone, " a ", "a"},
+        {TIniGTFence::fnDoubleQuote, "\" a \"", " a "},
+        {TIniGTFence::fnParenthesis, "\xA2 a \xA3", " a "},
+        {TIniGTFence::fnVer11Mode, "\xA2 a \xA3", " a "},
+    };
+    for (const auto& c : cases) {
+        m_ini.SetFence(c.fence);
+        m_ini.WriteString("s", "k", " a ");
+        EXPECT_NE(ReadFile(m_dir / "s.ini").find(std::string("k=") + c.stored + "\r\n"), std::string::npos);
+        EXPECT_EQ(m_ini.ReadString("s", "k", ""), c.read);
+    }
+}
+
+TEST_F(TIniGTFile, ReadingRemovesOnlyTheFencesOfItsMode)
+{
+    WriteFile(m_dir / "s.ini", "[s]\r\nq=\"abc\"\r\nc=\xA2" "abc\xA3\r\n");
+    const struct
+    {
+        TIniGTFence fence;
+        const char *quoted, *cornered;
+    } cases[] = {
+        // The store itself drops enclosing quotes in every mode.
+        {TIniGTFence::fnNone, "abc", "\xA2" "abc\xA3"},
+        {TIniGTFence::fnParenthesis, "abc", "abc"},
+        {TIniGTFence::fnVer11Mode, "abc", "abc"},
+        {TIniGTFence::fnDoubleQuote, "abc", "\xA2" "abc\xA3"},
+    };
+    for (const auto& c : cases) {
+        m_ini.SetFence(c.fence);
+        EXPECT_EQ(m_ini.ReadString("s", "q", ""), c.quoted);
+        EXPECT_EQ(m_ini.ReadString("s", "c", ""), c.cornered);
+    }
+    m_ini.SetFence(TIniGTFence::fnDoubleQuote);
+    EXPECT_EQ(m_ini.ReadString("s", "missing", " d "), " d "); // a fenced default keeps its blanks
+}
+
+TEST_F(TIniGTFile, IntegersReadDecimalAndHex)
+{
+    WriteFile(m_dir / "s.ini", "[s]\r\na=12\r\nb=0x1F\r\nc=abc\r\nd=0x\r\ne=-3\r\n");
+    EXPECT_EQ(m_ini.ReadInteger("s", "a", 0), 12);
+    EXPECT_EQ(m_ini.ReadInteger("s", "b", 0), 31);
+    EXPECT_EQ(m_ini.ReadInteger("s", "c", 7), 7);
+    EXPECT_EQ(m_ini.ReadInteger("s", "d", 7), 7);
+    EXPECT_EQ(m_ini.ReadInteger("s", "e", 7), -3);
+    EXPECT_EQ(m_ini.ReadInteger("s", "none", 7), 7);
+}
+
+TEST_F(TIniGTFile, StringListsRoundTripAndTheCountBoundsThem)
+{
+    const std::vector<std::string> five = {"U;a", "U;b", "I;1.2.3.4", "A;/日本", "H;h"};
+    m_ini.WriteStrings("List", "ANAL", five);
+    m_ini.WriteStrings("List", "ANAL", {"U;x", "U;y"});
+    const std::string file = ReadFile(m_dir / "s.ini");
+    EXPECT_NE(file.find("ANAL.4=H;h"), std::string::npos); // keys of the longer list stay
+    std::vector<std::string> list;
+    m_ini.ReadStrings("List", "ANAL", list);
+    EXPECT_EQ(list, (std::vector<std::string> {"U;x", "U;y"}));
+}
+
+TEST_F(TIniGTFile, StringListCountsEditedByHand)
+{
+    const struct
+    {
+        const char* file;
+        std::vector<std::string> before, after;
+    } cases[] = {
+        {"", {"a ", "b"}, {"a", "b"}},                                     // no count: the list stays (blanks go)
+        {"", {}, {}},                                                      // and an empty list stays empty
+        {"[List]\r\nANAL.Count=0\r\nANAL.0=x\r\n", {"a"}, {}},              // a count of 0 empties
+        {"[List]\r\nANAL.Count=-2\r\n", {"a"}, {}},                        // so does a negative one
+        {"[List]\r\nANAL.Count=3\r\nANAL.0=x\r\n", {"a", "b"}, {"x", "b", ""}}, // missing keys: defaults
+        {"[List]\r\nANAL.Count=0x3\r\n", {}, {"", "", ""}},                // hexadecimal count
+        {"[List]\r\nANAL.Count=abc\r\nANAL.0=x\r\n", {"a"}, {"x"}},        // no number: the list's length
+    };
+    for (const auto& c : cases) {
+        WriteFile(m_dir / "s.ini", c.file);
+        std::vector<std::string> list = c.before;
+        m_ini.ReadStrings("List", "ANAL", list);
+        EXPECT_EQ(list, c.after) << c.file;
+    }
+}
+
+} // namespace
