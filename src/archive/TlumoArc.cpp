@@ -1,0 +1,112 @@
+#include "TlumoArc.h"
+
+#include "CommProc.h"
+#include "Errors.h"
+#include "FileUtil.h"
+#include "jString.h"
+
+#include <cctype>
+#include <cerrno>
+#include <sys/stat.h>
+#include <vector>
+
+namespace lumo {
+
+namespace {
+
+bool IsSeparatorAt(const std::string& name, size_t pos)
+{
+    return name[pos] == '/' || name[pos] == '\\';
+}
+
+/** The pieces of name between "/" and "\" separators; two-byte characters stay whole. */
+std::vector<std::string> SplitEntryName(const std::string& name)
+{
+    std::vector<std::string> parts(1);
+    for (size_t pos = 0; pos < name.size();) {
+        const size_t size = CharSize(name, pos);
+        if (size == 1 && IsSeparatorAt(name, pos))
+            parts.emplace_back();
+        else
+            parts.back().append(name, pos, size);
+        pos += size;
+    }
+    return parts;
+}
+
+/** Creates the folders of a contained entry name below base, refusing linked folders. */
+void CreateEntryFolders(const std::string& base, const std::string& name)
+{
+    std::string path = base;
+    size_t start = 0;
+    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', start)) {
+        const std::string part = name.substr(start, slash - start);
+        start = slash + 1;
+        if (part.empty() || part == ".")
+            continue;
+        path = JoinPath(path, part);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            RaiseInOut(path, ELOOP);
+        ForceDirectory(path);
+    }
+}
+
+} // namespace
+
+std::string LogsDir()
+{
+    return JoinPath(GetAppDir(), "Logs");
+}
+
+std::string EntryExtension(const std::string& name)
+{
+    size_t dot = std::string::npos;
+    for (size_t pos = 0; pos < name.size();) {
+        const size_t size = CharSize(name, pos);
+        if (size == 1) {
+            const char c = name[pos];
+            if (c == '.')
+                dot = pos;
+            else if (c == '/' || c == '\\' || c == ':')
+                dot = std::string::npos;
+        }
+        pos += size;
+    }
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+bool IsContainedEntryName(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\')
+        return false;
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    for (const auto& part : SplitEntryName(name)) {
+        if (part == "..")
+            return false;
+    }
+    return true;
+}
+
+std::string TlumoArc::ExtractLog()
+{
+    m_archiveFile.SetFileName(m_archiveName);
+    if (!m_archiveFile.CheckArchive())
+        return {};
+    const std::vector<TArchiveEntry> entries = m_archiveFile.List();
+    if (entries.size() != 1)
+        return {};
+    const TArchiveEntry& entry = entries.front();
+    if (entry.kind != TEntryKind::ekFile || EntryExtension(entry.name) != ".txt" || !IsContainedEntryName(entry.name))
+        return {};
+
+    const std::string logs = LogsDir();
+    ForceDirectory(logs);
+    CreateEntryFolders(logs, entry.name);
+    const std::string target = JoinPath(logs, entry.name);
+    m_archiveFile.ExtractEntry(entry.name, target);
+    return target;
+}
+
+} // namespace lumo

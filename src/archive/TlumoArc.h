@@ -1,0 +1,64 @@
+#pragma once
+
+#include "TArchiveFile.h"
+
+#include <string>
+
+namespace lumo {
+
+/**
+ * Turns a log archive into the text file the loader reads. One object lives as long as
+ * the program: its TArchiveFile keeps the type the last recognised archive name selected,
+ * so a later name with an unknown extension is read as that type.
+ */
+class TlumoArc
+{
+public:
+    TlumoArc() = default;
+
+    /** The archive to extract; set by the caller, never changed by ExtractLog. */
+    const std::string& ArchiveName() const { return m_archiveName; }
+    void SetArchiveName(std::string value) { m_archiveName = std::move(value); }
+
+    TArchiveFile& ArchiveFile() { return m_archiveFile; }
+
+    /**
+     * Extracts the log of ArchiveName into <appdir>/Logs and returns its full path:
+     * <appdir>/Logs/ followed by the entry name as stored.
+     *
+     * Returns "" and writes nothing (Logs is not even created) when the archive fails the
+     * full check or does not hold exactly one entry, or when that entry is not a plain
+     * file whose name ends in ".txt" (byte for byte) and stays inside Logs: an absolute
+     * name, a ".." component or a link is refused.
+     *
+     * The entry is written beside its target and renamed into place, replacing an older
+     * file of that name. Raises the archive error when no type can be chosen, for a
+     * ".gca" name or a type that cannot be read, or when the entry cannot be read in
+     * full; the input/output error when a folder cannot be created; the file-create error
+     * when the file cannot be written.
+     */
+    std::string ExtractLog();
+
+private:
+    std::string m_archiveName;
+    TArchiveFile m_archiveFile;
+};
+
+/** <appdir>/Logs, where every log the program reads is kept. */
+std::string LogsDir();
+
+/**
+ * The extension of an entry name: from its last "." to the end, where only a "." after
+ * the last "/", "\" or ":" counts (the second byte of a two-byte character is never taken
+ * for one of them); "" when there is none.
+ */
+std::string EntryExtension(const std::string& name);
+
+/**
+ * True when an entry name can only land inside the folder it is extracted into: not
+ * empty, not absolute (no leading "/" or "\", no drive letter) and without a ".."
+ * component.
+ */
+bool IsContainedEntryName(const std::string& name);
+
+} // namespace lumo
