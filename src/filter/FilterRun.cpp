@@ -1,0 +1,66 @@
+// The filter run: choosing the records of a filtered report and writing it.
+
+#include "PartsItem.h"
+#include "RecordView.h"
+#include "TFilterState.h"
+
+namespace lumo {
+
+TFilterBounds TFilterState::Bounds() const
+{
+    const auto text = [this](TDateFieldId field) -> std::string_view { return DateField(field).Text(); };
+    return ReadBounds(text(TDateFieldId::StartYear), text(TDateFieldId::StartMonth), text(TDateFieldId::StartDay),
+                      text(TDateFieldId::EndYear), text(TDateFieldId::EndMonth), text(TDateFieldId::EndDay));
+}
+
+TFilterSelection TFilterState::SelectRecords(const TLogs& logs) const
+{
+    const TFilterBounds bounds = Bounds();
+    const TItemList& exclusion = List(TListId::lstException);
+    const TItemList& squeeze = List(TListId::lstSqueeze);
+    const TItemList& analyser = List(TListId::lstAnalyserDiscrimination);
+
+    TFilterSelection out;
+    if (logs.Count() == 0) {
+        out.wholeLog = true;
+        return out;
+    }
+    // Unchecked analyser items count here too: any item at all rules out the shortcut.
+    if (exclusion.Count() == 0 && squeeze.Count() == 0 && analyser.Count() == 0
+        && bounds.start <= logs.Get(0).AccessTime() && bounds.end >= logs.Get(logs.Count() - 1).AccessTime()) {
+        out.wholeLog = true;
+        return out;
+    }
+
+    const TPartsMatcher excluded(exclusion.Items());
+    const TPartsMatcher analysers(analyser.CheckedItems());
+    const TPartsMatcher squeezed(squeeze.Items());
+    for (const TLog& record : logs) {
+        const auto time = record.AccessTime();
+        if (time < bounds.start || time > bounds.end)
+            continue;
+        if (excluded.Matches(record) || analysers.Matches(record))
+            continue;
+        if (squeezed.Empty() || squeezed.Matches(record))
+            out.records.push_back(&record);
+    }
+    return out;
+}
+
+TFilterSummary TFilterState::ApplyFilter(const TLogs& logs, TWinUtility& shell, const TProgressFn& progress) const
+{
+    const TFilterSelection selection = SelectRecords(logs);
+    TFilterSummary summary;
+    summary.wholeLog = selection.wholeLog;
+    if (selection.wholeLog) {
+        summary.recordsSelected = logs.Count();
+        static_cast<TReportSummary&>(summary) = WriteReport(TRecordView(logs), m_runBrowser, shell, progress);
+    } else {
+        summary.recordsSelected = static_cast<int>(selection.records.size());
+        static_cast<TReportSummary&>(summary)
+            = WriteReport(TRecordView(selection.records), m_runBrowser, shell, progress);
+    }
+    return summary;
+}
+
+} // namespace lumo
