@@ -1,0 +1,60 @@
+#include "ConnectSettings.h"
+
+#include "CommProc.h"
+#include "TIniGT.h"
+#include "jString.h"
+
+#include <vector>
+
+namespace lumo {
+
+std::string ControlPanelHost()
+{
+    return "panel.example.com";
+}
+
+std::string ControlPanelLoginURL()
+{
+    return "http://" + ControlPanelHost() + "/login.php";
+}
+
+std::string BaseHostOf(const std::string& url)
+{
+    std::vector<std::string> pieces;
+    if (SplitToList(pieces, url, "//") < 2)
+        return {};
+    const std::string rest = pieces[1];
+    if (SplitToList(pieces, rest, "/") >= 1)
+        return pieces[0];
+    return rest;
+}
+
+std::string SchemeOf(const std::string& url)
+{
+    return url.size() >= 8 && JSameText(std::string_view(url).substr(0, 8), "https://") ? "https" : "http";
+}
+
+void TConnectSettings::ReadSettings(const TIniGT& ini)
+{
+    Accept = ini.ReadString("GETPRM", "Accept",
+                            "text/xml,application/xml,application/xhtml+xml,text/html;q=0.9,text/plain;q=0.8,"
+                            "image/png,*/*;q=0.5");
+    AcceptLanguage = ini.ReadString("GETPRM", "AcceptLanguage", "ja,en-us;q=0.7,en;q=0.3");
+    AcceptEncoding = ini.ReadString("GETPRM", "AcceptEncoding", "gzip, deflate");
+    AcceptCharSet = ini.ReadString("GETPRM", "AcceptCharSet", "Shift_JIS,utf-8;q=0.7,*;q=0.7");
+    UserAgent = ini.ReadString("GETPRM", "UserAgent",
+                               "Mozilla/5.0 (Windows; U; Windows NT 5.0; ja-JP; rv:1.7.8) Gecko/20050511 "
+                               "Firefox/1.0.4");
+    LoginReferer = ini.ReadString("GETPRM", "LoginReferer", ControlPanelLoginURL());
+    LoginURL = ini.ReadString("GETPRM", "LoginURL", ControlPanelLoginURL());
+    BaseHost = BaseHostOf(LoginURL);
+
+    AnalysisKey = ini.ReadString("TAGSEARCHKEY", "解析画面", "[解析画面]");
+    YesterdayKey = ini.ReadString("TAGSEARCHKEY", "昨日", "昨日");
+    WeekKey = ini.ReadString("TAGSEARCHKEY", "1週", "1週");
+    MonthKey = ini.ReadString("TAGSEARCHKEY", "1ヶ月", "1ヶ月");
+    DownloadKey = ini.ReadString("TAGSEARCHKEY", "ダウンロード", "ダウンロード");
+    DownloadFileTAG = ini.ReadString("TAGSEARCHKEY", "DownloadFileTAG", "ここからZIPファイルをダウンロードして下さい");
+}
+
+} // namespace lumo

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "ConnectSettings.h"
+#include "THttpClient.h"
+#include "TIniGT.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lumo {
+
+class TCredentialStore;
+class TLoginDialog;
+class TMessenger;
+class TWinUtility;
+
+/**
+ * Logs in to the control panel and fetches the access log archive of a period, steering
+ * by link texts (see HtmlAnalysis.h). One instance lives for the whole program: its HTTP
+ * client keeps the session cookies from one run to the next.
+ *
+ * When a link is missing, the user is told which step failed and the last page received,
+ * saved as check.html in the application directory (the challenge page), is opened in the
+ * browser. HTTP and file errors are not caught. A run cancelled from the progress callback
+ * ends with false, shows nothing and changes no file.
+ *
+ * The password lives in the desktop keyring when one answers, else in ConnectIndo.txt
+ * (readable by its owner only); it is never shown, logged or put into a message.
+ */
+class TAutoLogin : public TConnectSettings
+{
+public:
+    /**
+     * Progress of a run: the step in words (Shift-JIS), bytes received in the current
+     * request and the total when known (0 otherwise). Returning false cancels the run.
+     */
+    using TProgress = std::function<bool(const std::string& step, std::uint64_t done, std::uint64_t total)>;
+
+    TAutoLogin(TMessenger& messenger, TWinUtility& winUtil, TLoginDialog& dialog, TCredentialStore& store);
+    ~TAutoLogin();
+    TAutoLogin(const TAutoLogin&) = delete;
+    TAutoLogin& operator=(const TAutoLogin&) = delete;
+
+    /** Reads ConnectIndo.txt (application directory) and fills the dialog's fields. */
+    void DataModuleCreate();
+
+    /**
+     * Shows the login dialog; on OK takes its entries over for this run and, when the
+     * dialog's tick asks for it, saves them. Returns 1 on OK, else 0 (nothing changes).
+     */
+    int EditUserSettings();
+
+    /**
+     * Fetches the archive of Period into Logs/check.zip. True when it was written
+     * completely (ArchivePath names it); false when the dialog was cancelled, a link was
+     * missing (after the message and the challenge page) or the run was cancelled.
+     */
+    bool GetLogArchive();
+
+    /** 0 today, 1 yesterday, 2 one week, 3 one month; other values act as 0. */
+    int Period = 0;
+    /** Set only once the archive is complete; emptied at the start of every run. */
+    const std::string& ArchivePath() const { return m_archivePath; }
+
+    std::string UserName;
+    /** Whether a password is held (it is never handed out). */
+    bool HasPassword() const { return !m_password.empty(); }
+
+    // The addresses found by the last run, for callers that want to show them.
+    std::string AnalysisURL;
+    std::string YesterdayURL;
+    std::string WeekURL;
+    std::string MonthURL;
+    std::string DownloadPageURL;
+    std::string DownloadFileURL;
+
+    void SetProgress(TProgress progress) { m_progress = std::move(progress); }
+    /** The HTTP client, for time-outs and certificate settings (tests set short time-outs). */
+    THttpClient& Http() { return m_http; }
+
+    /** The path of ConnectIndo.txt. */
+    const std::string& SettingsPath() const { return m_ini.Path(); }
+
+    // The steps of GetLogArchive; each returns false after a failure has been presented.
+    void OpenLoginPage();
+    bool Login();
+    bool OpenAnalysisPage();
+    bool OpenDownloadPage();
+    void DownloadArchive();
+
+private:
+    void SavePassword();
+    void Step(const std::string& name);
+    std::vector<std::string> Lines(const std::string& body) const;
+    void KeepChallengePage(std::vector<std::string> lines);
+    void WriteChallengePage();
+    bool Fail(const std::string& message);
+
+    TMessenger& m_messenger;
+    TWinUtility& m_winUtil;
+    TLoginDialog& m_dialog;
+    TCredentialStore& m_store;
+    TIniGT m_ini;
+    THttpClient m_http;
+    TProgress m_progress;
+    std::string m_step;
+    std::string m_password;
+    std::string m_archivePath;
+    std::vector<std::string> m_challenge;
+    bool m_challengePending = false;
+};
+
+} // namespace lumo

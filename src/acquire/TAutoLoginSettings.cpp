@@ -1,0 +1,83 @@
+// Reading ConnectIndo.txt and keeping the credentials.
+
+#include "TAutoLogin.h"
+
+#include "Errors.h"
+#include "Ports.h"
+#include "TCredentialStore.h"
+#include "TLoginDialog.h"
+
+#include <string.h>
+#include <sys/stat.h>
+
+namespace lumo {
+
+namespace {
+
+/** Files created while it lives are readable by their owner only. */
+class TPrivateFiles
+{
+public:
+    TPrivateFiles()
+        : m_previous(::umask(077))
+    {
+    }
+    ~TPrivateFiles() { ::umask(m_previous); }
+    TPrivateFiles(const TPrivateFiles&) = delete;
+    TPrivateFiles& operator=(const TPrivateFiles&) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+} // namespace
+
+void TAutoLogin::DataModuleCreate()
+{
+    m_ini.SetFileName(kConnectFileName);
+    ReadSettings(m_ini);
+    UserName = m_ini.ReadString("UserInfo", "UserName", "");
+    // A password in the file comes from an earlier installation or a machine without a
+    // keyring; it is used as it is until the user saves the login settings again.
+    m_password = m_ini.ReadString("UserInfo", "Password", "");
+    if (m_password.empty() && !UserName.empty()) {
+        std::string kept;
+        if (m_store.Lookup(LoginURL, UserName, kept))
+            m_password = kept;
+        explicit_bzero(kept.data(), kept.size());
+    }
+    m_dialog.SetFields(UserName, m_password);
+}
+
+int TAutoLogin::EditUserSettings()
+{
+    if (!m_dialog.Execute())
+        return 0;
+    UserName = m_dialog.UserName();
+    explicit_bzero(m_password.data(), m_password.size());
+    m_password = m_dialog.Password();
+    if (m_dialog.KeepSettings()) {
+        m_ini.WriteString("UserInfo", "UserName", UserName);
+        SavePassword();
+    }
+    return 1;
+}
+
+void TAutoLogin::SavePassword()
+{
+    if (m_store.Store(LoginURL, UserName, m_password)) {
+        // The keyring holds it now: no copy may stay behind in the file.
+        m_ini.DeleteKey("UserInfo", "Password");
+        return;
+    }
+    {
+        TPrivateFiles privateFiles;
+        m_ini.WriteString("UserInfo", "Password", m_password);
+    }
+    ::chmod(m_ini.Path().c_str(), S_IRUSR | S_IWUSR);
+    m_messenger.ShowInfo(FormatMessage("キーリングが使えないため、パスワードを %s に保存しました。"
+                                       "このファイルは所有者だけが読めるようにしてあります。",
+                                       m_ini.Path()));
+}
+
+} // namespace lumo

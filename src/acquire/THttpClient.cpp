@@ -1,0 +1,304 @@
+#include "THttpClient.h"
+
+#include "ConnectSettings.h"
+#include "jString.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <string.h>
+#include <exception>
+#include <mutex>
+
+namespace lumo {
+
+namespace {
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsCookieLine(const std::string& line)
+{
+    return line.size() >= 7 && JSameText(std::string_view(line).substr(0, 7), "Cookie:");
+}
+
+std::string TrimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+void Wipe(std::string& s)
+{
+    if (!s.empty())
+        explicit_bzero(s.data(), s.size());
+    s.clear();
+}
+
+/** A curl_slist that frees itself. */
+class THeaderList
+{
+public:
+    THeaderList() = default;
+    ~THeaderList() { curl_slist_free_all(m_list); }
+    THeaderList(const THeaderList&) = delete;
+    THeaderList& operator=(const THeaderList&) = delete;
+    void Add(const std::string& line) { m_list = curl_slist_append(m_list, line.c_str()); }
+    curl_slist* Get() const { return m_list; }
+
+private:
+    curl_slist* m_list = nullptr;
+};
+
+} // namespace
+
+EHttpCancelled::EHttpCancelled()
+    : EHttpError("")
+{
+}
+
+struct THttpClient::TCurl
+{
+    CURL* handle = nullptr;
+    TCurl()
+    {
+        GlobalInit();
+        handle = curl_easy_init();
+        if (handle == nullptr)
+            throw EHttpError("libcurl could not be initialised");
+        curl_easy_setopt(handle, CURLOPT_COOKIEFILE, ""); // cookies kept in memory for the client's life
+    }
+    ~TCurl() { curl_easy_cleanup(handle); }
+};
+
+/** The state of one request, reached from libcurl's callbacks. */
+struct THttpClient::TTransfer
+{
+    CURL* handle = nullptr;
+    const TSink* sink = nullptr;
+    const TProgress* progress = nullptr;
+    std::string statusLine;
+    bool hasLocation = false;
+    bool cancelled = false;
+    std::exception_ptr failure;
+
+    bool Accepted() const
+    {
+        long code = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+        return code >= 200 && code < 300 && !hasLocation;
+    }
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self)
+    {
+        auto* t = static_cast<TTransfer*>(self);
+        const std::string_view line(data, size * count);
+        if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
+            t->statusLine = TrimBlanks(line); // the last status line wins (100 Continue)
+            t->hasLocation = false;
+        } else if (line.size() >= 9 && JSameText(line.substr(0, 9), "Location:")) {
+            t->hasLocation = true;
+        }
+        return size * count;
+    }
+
+    static size_t OnBody(char* data, size_t size, size_t count, void* self)
+    {
+        auto* t = static_cast<TTransfer*>(self);
+        if (!t->Accepted())
+            return size * count; // the body of an error answer is not wanted
+        try {
+            (*t->sink)(std::string_view(data, size * count));
+        } catch (...) {
+            t->failure = std::current_exception();
+            return 0;
+        }
+        return size * count;
+    }
+
+    static int OnProgress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t)
+    {
+        auto* t = static_cast<TTransfer*>(self);
+        if (t->progress == nullptr || !*t->progress)
+            return 0;
+        try {
+            if (!(*t->progress)(static_cast<std::uint64_t>(dlnow), static_cast<std::uint64_t>(dltotal))) {
+                t->cancelled = true;
+                return 1;
+            }
+        } catch (...) {
+            t->failure = std::current_exception();
+            return 1;
+        }
+        return 0;
+    }
+};
+
+THttpClient::THttpClient()
+    : m_curl(std::make_unique<TCurl>())
+{
+}
+
+THttpClient::~THttpClient() = default;
+
+void THttpClient::SetTimeouts(std::chrono::milliseconds connect, std::chrono::seconds stall)
+{
+    m_connectTimeout = connect;
+    m_stallTime = stall;
+}
+
+std::string THttpClient::EncodeField(std::string_view field)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    const size_t eq = field.find('=');
+    if (eq == std::string_view::npos)
+        return std::string(field);
+    std::string out(field.substr(0, eq + 1));
+    for (const char ch : field.substr(eq + 1)) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            out += ch;
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::string THttpClient::Get(const std::string& url)
+{
+    std::string body;
+    Perform(url, false, {}, [&body](std::string_view bytes) { body.append(bytes); });
+    return body;
+}
+
+void THttpClient::Get(const std::string& url, const TSink& sink)
+{
+    Perform(url, false, {}, sink);
+}
+
+std::string THttpClient::Post(const std::string& url, const std::vector<std::string>& fields)
+{
+    std::string form;
+    for (const auto& field : fields) {
+        if (!form.empty())
+            form += '&';
+        std::string encoded = EncodeField(field);
+        form += encoded;
+        Wipe(encoded);
+    }
+    std::string body;
+    try {
+        Perform(url, true, form, [&body](std::string_view bytes) { body.append(bytes); });
+    } catch (...) {
+        Wipe(form);
+        throw;
+    }
+    Wipe(form);
+    return body;
+}
+
+void THttpClient::Perform(const std::string& url, bool post, const std::string& body, const TSink& sink)
+{
+    CURL* h = m_curl->handle;
+    const auto text = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+
+    THeaderList headers;
+    // libcurl sends "Accept: */*" by itself; an empty value removes the header instead.
+    headers.Add(Request.Accept.empty() ? "Accept:" : "Accept: " + Request.Accept);
+    if (!Request.AcceptLanguage.empty())
+        headers.Add("Accept-Language: " + Request.AcceptLanguage);
+    if (!Request.AcceptCharSet.empty())
+        headers.Add("Accept-Charset: " + Request.AcceptCharSet);
+    std::string cookies;
+    for (const auto& line : Request.ExtraLines) {
+        if (IsCookieLine(line)) {
+            const std::string value = TrimBlanks(std::string_view(line).substr(7));
+            if (!value.empty())
+                cookies += (cookies.empty() ? "" : "; ") + value;
+        } else {
+            headers.Add(line);
+        }
+    }
+    if (post)
+        headers.Add("Expect:");
+
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_stallTime.count()));
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, text(Request.AcceptEncoding));
+    curl_easy_setopt(h, CURLOPT_USERAGENT, text(Request.UserAgent));
+    curl_easy_setopt(h, CURLOPT_REFERER, text(Request.Referer));
+    curl_easy_setopt(h, CURLOPT_COOKIE, text(cookies));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.Get());
+    curl_easy_setopt(h, CURLOPT_CAINFO, text(m_caFile));
+    if (post) {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    } else {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 0L);
+    }
+
+    TTransfer transfer;
+    transfer.handle = h;
+    transfer.sink = &sink;
+    transfer.progress = &m_progress;
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &TTransfer::OnHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &TTransfer::OnBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &TTransfer::OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+
+    const CURLcode res = curl_easy_perform(h);
+
+    // Nothing of this request may stay behind in the handle (the form holds the password).
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    if (post) {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, 0L);
+    }
+
+    if (transfer.failure)
+        std::rethrow_exception(transfer.failure);
+    if (transfer.cancelled)
+        throw EHttpCancelled();
+    if (res == CURLE_OPERATION_TIMEDOUT) {
+        const std::string host = BaseHostOf(url);
+        if (std::strncmp(error, "Operation too slow", 18) == 0)
+            throw EHttpError("受信が " + std::to_string(m_stallTime.count()) + " 秒間止まったため、通信を中止しました。(" +
+                             host + ")");
+        throw EHttpError(host + " に接続できませんでした。" + std::to_string((m_connectTimeout.count() + 999) / 1000) +
+                         " 秒待っても応答がありません。");
+    }
+    if (res != CURLE_OK)
+        throw EHttpError(error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(res)));
+    if (!transfer.Accepted())
+        throw EHttpError(transfer.statusLine.empty() ? "HTTP error" : transfer.statusLine);
+}
+
+} // namespace lumo

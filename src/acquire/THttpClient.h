@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Errors.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumo {
+
+/** A transfer stopped because the progress callback asked for it; carries no message for the user. */
+class EHttpCancelled : public EHttpError
+{
+public:
+    EHttpCancelled();
+};
+
+/** Header values sent with every request; an empty value is not sent. */
+struct THttpRequestSettings
+{
+    std::string Accept;
+    std::string AcceptLanguage;
+    std::string AcceptEncoding; ///< also the encodings whose bodies are decoded
+    std::string AcceptCharSet;
+    std::string UserAgent;
+    std::string Referer;
+    /**
+     * Raw header lines sent as they are. "Cookie:" lines are merged with the kept cookies
+     * into the one Cookie header a request may carry.
+     */
+    std::vector<std::string> ExtraLines;
+};
+
+/**
+ * The HTTP client of the control panel, on libcurl. One client keeps its cookies for its
+ * whole life, so a session opened in one run is still open in the next. GET uses HTTP/1.1
+ * and keeps the connection; POST goes out on a new connection with HTTP/1.0. Redirects
+ * are not followed. Every failure raises EHttpError: a status outside 2xx or a redirect
+ * with the status line, a connection failure with libcurl's message, a connection that
+ * cannot be made within the connect time-out or a transfer that stalls (less than one byte
+ * a second for the stall time) with a message of its own. Only http and https are spoken,
+ * certificates are verified, no proxy is used.
+ */
+class THttpClient
+{
+public:
+    /** bytes received so far and the total when known (0 otherwise); false cancels. */
+    using TProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+    /** Receives the body piece by piece. */
+    using TSink = std::function<void(std::string_view bytes)>;
+
+    THttpClient();
+    ~THttpClient();
+    THttpClient(const THttpClient&) = delete;
+    THttpClient& operator=(const THttpClient&) = delete;
+
+    /** The header values in force for every later request. */
+    THttpRequestSettings Request;
+
+    /** Time-outs; 30 s to connect and 60 s of stall by default (tests set short ones). */
+    void SetTimeouts(std::chrono::milliseconds connect, std::chrono::seconds stall);
+    /** Called during every transfer; an empty function turns reporting off. */
+    void SetProgress(TProgress progress) { m_progress = std::move(progress); }
+    /** Certificate authorities to trust instead of the system's (tests with their own certificate). */
+    void SetCaFile(const std::string& path) { m_caFile = path; }
+
+    /** The body of a GET. */
+    std::string Get(const std::string& url);
+    /** A GET whose body goes to sink as it arrives; nothing reaches sink for an error status. */
+    void Get(const std::string& url, const TSink& sink);
+    /**
+     * POSTs fields ("name=value", in order) as application/x-www-form-urlencoded: names as
+     * they are, values encoded byte by byte. Returns the body.
+     */
+    std::string Post(const std::string& url, const std::vector<std::string>& fields);
+
+    /** "name=value" with value encoded: letters and digits kept, space as "+", else %XX. */
+    static std::string EncodeField(std::string_view field);
+
+private:
+    struct TTransfer;
+    void Perform(const std::string& url, bool post, const std::string& body, const TSink& sink);
+
+    struct TCurl;
+    std::unique_ptr<TCurl> m_curl;
+    std::chrono::milliseconds m_connectTimeout{30000};
+    std::chrono::seconds m_stallTime{60};
+    TProgress m_progress;
+    std::string m_caFile;
+};
+
+} // namespace lumo
