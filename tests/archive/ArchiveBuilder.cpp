@@ -1,0 +1,97 @@
+#include "ArchiveBuilder.h"
+
+#include "TestSupport.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace lumo::test {
+
+namespace {
+
+void Check(archive* a, int status, const char* what)
+{
+    if (status < ARCHIVE_WARN)
+        throw std::runtime_error(std::string(what) + ": " + (archive_error_string(a) ? archive_error_string(a) : "?"));
+}
+
+} // namespace
+
+void WriteArchive(const std::string& path, const std::vector<TEntrySpec>& entries, TArchiveFormat format)
+{
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent);
+    archive* a = archive_write_new();
+    switch (format) {
+    case TArchiveFormat::Zip:
+        Check(a, archive_write_set_format_zip(a), "zip");
+        break;
+    case TArchiveFormat::StoredZip:
+        Check(a, archive_write_set_format_zip(a), "zip");
+        Check(a, archive_write_set_options(a, "zip:compression=store"), "store");
+        break;
+    case TArchiveFormat::Tar:
+        Check(a, archive_write_set_format_pax_restricted(a), "tar");
+        break;
+    case TArchiveFormat::TarGz:
+        Check(a, archive_write_set_format_pax_restricted(a), "tar");
+        Check(a, archive_write_add_filter_gzip(a), "gzip");
+        break;
+    case TArchiveFormat::SevenZip:
+        Check(a, archive_write_set_format_7zip(a), "7z");
+        break;
+    }
+    Check(a, archive_write_open_filename(a, path.c_str()), "open");
+    for (const auto& spec : entries) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, spec.name.c_str());
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_mtime(e, 1120349130, 0);
+        switch (spec.kind) {
+        case TEntrySpec::File:
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_size(e, static_cast<la_int64_t>(spec.data.size()));
+            break;
+        case TEntrySpec::Folder:
+            archive_entry_set_filetype(e, AE_IFDIR);
+            archive_entry_set_perm(e, 0755);
+            break;
+        case TEntrySpec::Symlink:
+            archive_entry_set_filetype(e, AE_IFLNK);
+            archive_entry_set_symlink(e, spec.linkTarget.c_str());
+            break;
+        case TEntrySpec::Hardlink:
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_hardlink(e, spec.linkTarget.c_str());
+            break;
+        }
+        Check(a, archive_write_header(a, e), "header");
+        if (spec.kind == TEntrySpec::File && !spec.data.empty())
+            archive_write_data(a, spec.data.data(), spec.data.size());
+        archive_entry_free(e);
+    }
+    Check(a, archive_write_close(a), "close");
+    archive_write_free(a);
+}
+
+void WriteArchive(const std::string& path, const std::string& entryName, const std::string& data,
+                  TArchiveFormat format)
+{
+    WriteArchive(path, std::vector<TEntrySpec> {{entryName, data}}, format);
+}
+
+void DamageFile(const std::string& path, const std::string& marker)
+{
+    std::string bytes = ReadFile(path);
+    const auto at = bytes.find(marker);
+    if (at == std::string::npos)
+        throw std::runtime_error("marker not in " + path);
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+    WriteFile(path, bytes);
+}
+
+} // namespace lumo::test

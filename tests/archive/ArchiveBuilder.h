@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lumo::test {
+
+/** One entry of an archive a test builds. */
+struct TEntrySpec
+{
+    enum TKind { File, Folder, Symlink, Hardlink };
+    std::string name;
+    std::string data;       // the bytes of a file
+    TKind kind = File;
+    std::string linkTarget; // for links
+};
+
+/** How WriteArchive packs the entries. */
+enum class TArchiveFormat { Zip, StoredZip, Tar, TarGz, SevenZip };
+
+/** Writes an archive holding entries, in order, to path (folders are created). */
+void WriteArchive(const std::string& path, const std::vector<TEntrySpec>& entries,
+                  TArchiveFormat format = TArchiveFormat::Zip);
+
+/** An archive holding one file. */
+void WriteArchive(const std::string& path, const std::string& entryName, const std::string& data,
+                  TArchiveFormat format = TArchiveFormat::Zip);
+
+/** Flips the first byte of the first occurrence of marker in the file (to damage stored data). */
+void DamageFile(const std::string& path, const std::string& marker);
+
+} // namespace lumo::test

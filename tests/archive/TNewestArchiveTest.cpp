@@ -1,0 +1,119 @@
+#include "CommProc.h"
+#include "TIniGT.h"
+#include "TNewestArchive.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+std::time_t LocalSeconds(int y, int m, int d, int hh, int mm, int ss)
+{
+    std::tm tm {};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = m - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = hh;
+    tm.tm_min = mm;
+    tm.tm_sec = ss;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+void WriteArchiveAt(const std::string& path, std::time_t seconds, long nanoseconds = 0)
+{
+    WriteFile(path, "x");
+    const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST(TNewestArchive, CaptionNamesTheArchiveWrittenLast)
+{
+    TTempDir dir;
+    WriteArchiveAt(dir / "Logs/check.zip", LocalSeconds(2005, 7, 1, 23, 59, 59));
+    WriteArchiveAt(dir / "Logs/2005-07-01.ZIP", LocalSeconds(2005, 7, 3, 9, 5, 30));
+    WriteArchiveAt(dir / "Logs/sub/older.zip", LocalSeconds(2004, 12, 31, 10, 0, 0));
+    WriteArchiveAt(dir / "Logs/.hidden/newer.zip", LocalSeconds(2006, 1, 1, 0, 0, 0));
+
+    TNewestArchive newest;
+    EXPECT_EQ(newest.Caption(), "xxxx.xx.xx xx:xx");
+    EXPECT_FALSE(newest.Enabled());
+
+    newest.Search(dir / "Logs");
+    EXPECT_EQ(newest.Caption(), "2005.7.3 9:5"); // no leading zeros, no seconds
+    EXPECT_TRUE(newest.Enabled());
+    EXPECT_EQ(newest.NewestArchive(), dir / "Logs/2005-07-01.ZIP");
+    EXPECT_EQ(newest.ArchiveList().size(), 3u);
+}
+
+TEST(TNewestArchive, TiesGoToTheFirstFound)
+{
+    TTempDir dir;
+    const std::time_t when = LocalSeconds(2010, 10, 10, 10, 10, 10);
+    for (const char* name : {"a.zip", "b.zip", "c.zip", "d.zip"})
+        WriteArchiveAt(dir / name, when);
+    TNewestArchive newest;
+    newest.Search(dir.Path());
+    ASSERT_EQ(newest.ArchiveList().size(), 4u);
+    EXPECT_EQ(newest.NewestArchive(), newest.ArchiveList().front());
+    EXPECT_EQ(newest.Caption(), "2010.10.10 10:10");
+
+    // Times finer than a second still decide.
+    WriteArchiveAt(dir / "e.zip", when, 500000000);
+    newest.Search(dir.Path());
+    EXPECT_EQ(newest.NewestArchive(), dir / "e.zip");
+}
+
+TEST(TNewestArchive, NothingFoundKeepsThePathButDisablesTheItem)
+{
+    TTempDir dir;
+    WriteArchiveAt(dir / "a/check.zip", LocalSeconds(2005, 7, 3, 9, 5, 30));
+    WriteFile(dir / "b/notes.txt", "x");
+    TNewestArchive newest;
+    newest.Search(dir / "a");
+    ASSERT_TRUE(newest.Enabled());
+
+    for (const std::string& folder : {dir / "b", dir / "missing", std::string()}) {
+        newest.Search(folder);
+        EXPECT_EQ(newest.Caption(), "なし") << folder;
+        EXPECT_FALSE(newest.Enabled()) << folder;
+        EXPECT_TRUE(newest.ArchiveList().empty()) << folder;
+        EXPECT_EQ(newest.NewestArchive(), dir / "a/check.zip") << folder;
+    }
+}
+
+TEST(TNewestArchive, SearchesTheFolderLastOpened)
+{
+    TTempDir dir;
+    TAppDirOverride app(dir / "app");
+    std::filesystem::create_directories(dir / "app");
+    WriteArchiveAt(dir / "app/Logs/check.zip", LocalSeconds(2005, 7, 1, 8, 0, 0));
+    WriteArchiveAt(dir / "data/log.zip", LocalSeconds(2005, 7, 2, 8, 0, 0));
+    TIniGT ini;
+    ini.Loaded(kTrayProgramName);
+
+    TNewestArchive newest;
+    int idle = 0;
+    newest.SetOnIdle([&] { ++idle; });
+    newest.NewArcClick(ini); // no setting yet: <appdir>/Logs
+    EXPECT_EQ(newest.NewestArchive(), dir / "app/Logs/check.zip");
+    EXPECT_GT(idle, 0);
+
+    ini.WriteString("LOG", "OPENDIR", dir / "data");
+    newest.NewArcClick(ini);
+    EXPECT_EQ(newest.NewestArchive(), dir / "data/log.zip");
+
+    ini.WriteString("LOG", "OPENDIR", "");
+    newest.NewArcClick(ini);
+    EXPECT_FALSE(newest.Enabled());
+}
+
+} // namespace
