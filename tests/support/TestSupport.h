@@ -27,6 +27,23 @@ private:
     std::string m_path;
 };
 
+/**
+ * While it lives, files this process writes cannot grow past maxBytes: a write beyond
+ * fails as on a full disk (EFBIG), also for root.
+ */
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(unsigned long long maxBytes);
+    ~TFileSizeLimit();
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    unsigned long long m_soft;
+    void (*m_oldHandler)(int);
+};
+
 /** Writes bytes to a file, creating folders as needed. */
 void WriteFile(const std::string& path, const std::string& bytes);
 /** The bytes of a file; fails the test when it cannot be read. */
