@@ -38,12 +38,30 @@ void AppendSjis(std::string& out, unsigned char j1, unsigned char j2)
     out += static_cast<char>(second);
 }
 
+/**
+ * Where the href attribute's name begins: the first "href" that stands alone as a name
+ * (after a blank or a quote, before "=" with optional blanks), so that hreflang or
+ * data-href are not taken for it. npos when there is none.
+ */
+size_t FindHref(const std::string& lower)
+{
+    for (size_t p = lower.find("href"); p != std::string::npos; p = lower.find("href", p + 1)) {
+        const auto before = static_cast<unsigned char>(lower[p - 1]); // p >= 1: the tag begins with "<"
+        if (before > 0x20 && before != '"' && before != '\'')
+            continue;
+        const std::string_view after = TrimControl(std::string_view(lower).substr(p + 4));
+        if (!after.empty() && after[0] == '=')
+            return p;
+    }
+    return std::string::npos;
+}
+
 /** The link of the anchor token, or false when the anchor carries no usable href. */
 bool LinkOfAnchor(const std::string& anchor, std::string& link)
 {
     const std::string lower = JLowerAscii(anchor);
-    const size_t p = lower.find("href");
-    if (p == std::string::npos || p + 4 >= lower.size())
+    const size_t p = FindHref(lower);
+    if (p == std::string::npos)
         return false;
     std::string_view value = TrimControl(std::string_view(anchor).substr(p + 4));
     if (value.empty())

@@ -30,7 +30,8 @@ void AnalyzeHtml(std::vector<std::string>& tokens, const std::vector<std::string
 /**
  * The address of the first link whose text equals key byte for byte, or "" when there is
  * none. Only tags may stand between the anchor (any tag whose name begins with "a") and
- * the text. The address comes from the anchor's first "href"; it is used as it stands when
+ * the text. The address comes from the anchor's first href attribute (hreflang and the like
+ * are other attributes, not an href); it is used as it stands when
  * it begins with http:// or https:// (any letter case), resolved as a network path when it
  * begins with "//", joined to scheme://host otherwise ("/x" and "x" both give
  * scheme://host/x). scheme is the one of the login address, so an https session never
