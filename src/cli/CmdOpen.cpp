@@ -1,10 +1,31 @@
 #include "CliCommon.h"
 
+#include "OpenCommands.h"
+#include "TIniGT.h"
+#include "TXdgOpen.h"
+#include "TlumoArc.h"
+
+#include <filesystem>
+
 namespace lumo::cli {
 
-int RunOpen(const std::vector<std::string>& /*args*/)
+int RunOpen(const std::vector<std::string>& args)
 {
-    throw EUsage("the open command is not available yet");
+    const TArgs parsed = ParseArgs(args, {});
+    if (parsed.positional.size() != 1)
+        throw EUsage("open takes one PATH");
+    // The folder is remembered as a full path, as the file dialog would give it.
+    const std::string path = std::filesystem::absolute(parsed.positional[0]).lexically_normal().string();
+
+    TIniGT ini;
+    ini.Loaded(kTrayProgramName);
+    TlumoLogs logs;
+    TlumoArc arc;
+    TXdgOpen shell; // asked only with --open
+    const TOpenContext context {logs, arc, ini, parsed.open, shell, {}};
+    const TOpenResult result = OpenLogPath(path, context);
+    PrintReportSummary(logs.Count(), result.summary);
+    return kExitOk;
 }
 
 } // namespace lumo::cli

@@ -1,1 +1,170 @@
 #include "OpenCommands.h"
+
+#include "Errors.h"
+#include "FileUtil.h"
+#include "TIniGT.h"
+#include "TlumoArc.h"
+#include "jString.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
+
+namespace lumo {
+
+namespace {
+
+constexpr size_t kChunk = 1 << 20;
+constexpr int kMaxCopyNumber = 9999;
+
+using TFileHandle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+TFileHandle OpenForReading(const std::string& path)
+{
+    TFileHandle file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
+        RaiseFileOpen(path, errno);
+    return file;
+}
+
+/** Reads up to buffer.size() bytes; raises the file-open error on a read error. */
+size_t ReadChunk(std::FILE* file, std::string& buffer, const std::string& path)
+{
+    const size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
+    if (n < buffer.size() && std::ferror(file))
+        RaiseFileOpen(path, errno);
+    return n;
+}
+
+bool SameContent(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode))
+        return false;
+    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
+        return true;
+    if (sa.st_size != sb.st_size)
+        return false;
+    const TFileHandle fa = OpenForReading(a);
+    const TFileHandle fb = OpenForReading(b);
+    std::string bufferA(kChunk, '\0'), bufferB(kChunk, '\0');
+    for (;;) {
+        const size_t na = ReadChunk(fa.get(), bufferA, a);
+        const size_t nb = ReadChunk(fb.get(), bufferB, b);
+        if (na != nb || bufferA.compare(0, na, bufferB, 0, nb) != 0)
+            return false;
+        if (na < kChunk)
+            return true;
+    }
+}
+
+void CopyFile(const std::string& source, const std::string& target)
+{
+    const TFileHandle in = OpenForReading(source);
+    TAtomicFile out(target);
+    std::string buffer(kChunk, '\0');
+    for (;;) {
+        const size_t n = ReadChunk(in.get(), buffer, source);
+        out.Write(std::string_view(buffer.data(), n));
+        if (n < kChunk)
+            break;
+    }
+    out.Commit();
+}
+
+bool PathTaken(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+/** name with "(n)" put before its extension: log.txt -> log(2).txt. */
+std::string NumberedName(const std::string& name, int n)
+{
+    const std::string extension = ExtractFileExt(name);
+    return name.substr(0, name.size() - extension.size()) + "(" + std::to_string(n) + ")" + extension;
+}
+
+bool IsTextLogName(const std::string& path)
+{
+    return JSameText(ExtractFileExt(path), ".txt");
+}
+
+/** Extracts the archive's log; an archive that gives none ends the command with a message. */
+std::string ExtractArchive(const std::string& archivePath, TlumoArc& arc)
+{
+    arc.SetArchiveName(archivePath);
+    std::string log = arc.ExtractLog();
+    if (log.empty())
+        throw EArchiveError(NoSingleLogMessage(archivePath));
+    return log;
+}
+
+TOpenResult LoadAndReport(const std::string& path, const TOpenContext& context)
+{
+    TOpenResult result;
+    result.loadedPath = path;
+    context.loadedLog.LoadFromFile(path, context.progress);
+    result.summary = WriteReport(context.loadedLog, context.afterOpenBrowser, context.shell, context.progress);
+    return result;
+}
+
+} // namespace
+
+std::string NoSingleLogMessage(const std::string& archivePath)
+{
+    return FormatMessage("書庫 %s にはログファイル (.txt) がちょうど一つだけ入っていなければなりません。", archivePath);
+}
+
+std::string StoreInLogs(const std::string& path)
+{
+    const std::string logs = LogsDir();
+    if (ExtractFileDir(path) == logs)
+        return path;
+    const std::string name = ExtractFileName(path);
+    for (int n = 1; n <= kMaxCopyNumber; ++n) {
+        const std::string candidate = JoinPath(logs, n == 1 ? name : NumberedName(name, n));
+        if (!PathTaken(candidate)) {
+            CopyFile(path, candidate);
+            return candidate;
+        }
+        if (SameContent(path, candidate))
+            return candidate;
+    }
+    RaiseFileCreate(JoinPath(logs, name), EEXIST);
+}
+
+TOpenResult OpenLogPath(const std::string& chosen, const TOpenContext& context)
+{
+    ForceDirectory(LogsDir());
+    if (!FileExists(chosen))
+        RaiseFileOpen(chosen, ENOENT);
+    const std::string log = IsTextLogName(chosen) ? chosen : ExtractArchive(chosen, context.arc);
+    TOpenResult result = LoadAndReport(StoreInLogs(log), context);
+    if (context.loadedLog.Count() > 0)
+        context.ini.WriteString("LOG", "OPENDIR", ExtractFileDir(chosen));
+    return result;
+}
+
+bool LogOpen1Click(TFileDialog& dialog, const TOpenContext& context, TOpenResult* result)
+{
+    ForceDirectory(LogsDir());
+    const std::string initialDir = context.ini.ReadString("LOG", "OPENDIR", LogsDir());
+    std::string chosen;
+    if (!dialog.Execute(initialDir, chosen))
+        return false;
+    TOpenResult done = OpenLogPath(chosen, context);
+    if (result)
+        *result = std::move(done);
+    return true;
+}
+
+TOpenResult NewArcNameClick(const std::string& newestArchive, const TOpenContext& context)
+{
+    if (!FileExists(newestArchive))
+        RaiseFileOpen(newestArchive, ENOENT);
+    return LoadAndReport(ExtractArchive(newestArchive, context.arc), context);
+}
+
+} // namespace lumo
