@@ -113,9 +113,12 @@ void TFindFile::Walk(const std::string& folder)
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
-    struct stat self {};
+    struct stat self
+    {
+    };
     if (::fstat(::dirfd(dir), &self) == 0
-        && !m_visited.emplace(static_cast<std::uint64_t>(self.st_dev), static_cast<std::uint64_t>(self.st_ino)).second) {
+        && !m_visited.emplace(static_cast<std::uint64_t>(self.st_dev), static_cast<std::uint64_t>(self.st_ino))
+                .second) {
         ::closedir(dir);
         return;
     }
@@ -128,7 +131,9 @@ void TFindFile::Walk(const std::string& folder)
         const std::string name = item->d_name;
         if (name == "." || name == "..")
             continue;
-        struct statx stx {};
+        struct statx stx
+        {
+        };
         if (::statx(::dirfd(dir), item->d_name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0)
             continue;
         if (S_ISDIR(stx.stx_mode)) {
@@ -139,8 +144,7 @@ void TFindFile::Walk(const std::string& folder)
             continue;
         }
         // A link counts as what it leads to, but a linked folder is never entered.
-        if (S_ISLNK(stx.stx_mode)
-            && ::statx(::dirfd(dir), item->d_name, 0, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0)
+        if (S_ISLNK(stx.stx_mode) && ::statx(::dirfd(dir), item->d_name, 0, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0)
             continue;
         if (!S_ISREG(stx.stx_mode))
             continue;
@@ -179,9 +183,9 @@ bool TFindFile::Passes(const std::string& name, const TSearchRec& search) const
     }
     if (m_checkTimeIs == TTimeFunc::tmNone)
         return true;
-    const std::timespec& time = m_checkTimeKind == TTimeKind::tmCreate     ? search.created
-                                : m_checkTimeKind == TTimeKind::tmLastAccess ? search.lastAccess
-                                                                             : search.lastWrite;
+    const std::timespec& time = m_checkTimeKind == TTimeKind::tmCreate ? search.created
+        : m_checkTimeKind == TTimeKind::tmLastAccess                   ? search.lastAccess
+                                                                       : search.lastWrite;
     const TDateTime local = LocalFromFileTime(time);
     return m_checkTimeIs == TTimeFunc::tmOlder ? local < m_checkedTime : local > m_checkedTime;
 }

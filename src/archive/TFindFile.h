@@ -34,8 +34,8 @@ struct TSearchRec
  * Called for each file reported: its name, the folder it was found in with a trailing
  * "/", what the walk knows of it, and a flag the handler may set to stop the search.
  */
-using TOnFindEvent = std::function<void(const std::string& fileName, const std::string& path,
-                                        const TSearchRec& search, bool& cancel)>;
+using TOnFindEvent
+    = std::function<void(const std::string& fileName, const std::string& path, const TSearchRec& search, bool& cancel)>;
 
 /**
  * Walks a folder tree, depth first, and reports the files that match its masks and pass

@@ -45,7 +45,9 @@ void CreateEntryFolders(const std::string& base, const std::string& name)
         if (part.empty() || part == ".")
             continue;
         path = JoinPath(path, part);
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
             RaiseInOut(path, ELOOP);
         ForceDirectory(path);

@@ -39,7 +39,9 @@ size_t ReadChunk(std::FILE* file, std::string& buffer, const std::string& path)
 
 bool SameContent(const std::string& a, const std::string& b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa
+    {
+    }, sb {};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode))
         return false;
     if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
@@ -75,7 +77,9 @@ void CopyFile(const std::string& source, const std::string& target)
 
 bool PathTaken(const std::string& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::lstat(path.c_str(), &st) == 0;
 }
 

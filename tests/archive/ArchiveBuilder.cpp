@@ -78,10 +78,9 @@ void WriteArchive(const std::string& path, const std::vector<TEntrySpec>& entrie
     archive_write_free(a);
 }
 
-void WriteArchive(const std::string& path, const std::string& entryName, const std::string& data,
-                  TArchiveFormat format)
+void WriteArchive(const std::string& path, const std::string& entryName, const std::string& data, TArchiveFormat format)
 {
-    WriteArchive(path, std::vector<TEntrySpec> {{entryName, data}}, format);
+    WriteArchive(path, std::vector<TEntrySpec> { { entryName, data } }, format);
 }
 
 void DamageFile(const std::string& path, const std::string& marker)

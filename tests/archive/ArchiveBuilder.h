@@ -10,7 +10,7 @@ struct TEntrySpec
 {
     enum TKind { File, Folder, Symlink, Hardlink };
     std::string name;
-    std::string data;       // the bytes of a file
+    std::string data; // the bytes of a file
     TKind kind = File;
     std::string linkTarget; // for links
 };

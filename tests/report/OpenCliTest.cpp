@@ -22,8 +22,9 @@ std::string Log(const std::vector<unsigned>& days)
 {
     std::string text;
     for (const unsigned day : days) {
-        text += LogLine({std::to_string(JstSeconds(2005, 7, day, 9, 5, 0)), "1", "guest", "192.168.0.1", "h.example.jp",
-                         "http://www.example.com/a.html", "", "Mozilla/5.0", "1024", "768", "32", ""});
+        text
+            += LogLine({ std::to_string(JstSeconds(2005, 7, day, 9, 5, 0)), "1", "guest", "192.168.0.1", "h.example.jp",
+                         "http://www.example.com/a.html", "", "Mozilla/5.0", "1024", "768", "32", "" });
         text += "\r\n";
     }
     return text;
@@ -43,7 +44,7 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directories(App());
-        for (const char* name : {"lumoview-cli", "tablehtml.ini", "newpage.html"})
+        for (const char* name : { "lumoview-cli", "tablehtml.ini", "newpage.html" })
             std::filesystem::copy(std::string(LUMO_APP_DIR) + "/" + name, App() + "/" + name);
         WriteFile(m_dir / "bin/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + (m_dir / "opened.txt") + "'\n");
         std::filesystem::permissions(m_dir / "bin/xdg-open", std::filesystem::perms::owner_all);
@@ -81,11 +82,12 @@ protected:
 
 TEST_F(OpenCliTest, OpenCopiesReportsAndRemembersTheFolder)
 {
-    WriteFile(m_dir / "data/a.txt", Log({1, 2, 3}));
+    WriteFile(m_dir / "data/a.txt", Log({ 1, 2, 3 }));
     const TRun run = Run("open data/a.txt"); // relative to the working folder
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "3 件の記録を読み込み、3 ページを書き出しました。最新のページ: " + App() + "/html/2005-7-3.html\n");
-    EXPECT_EQ(ReadFile(App() + "/Logs/a.txt"), Log({1, 2, 3}));
+    EXPECT_EQ(run.out,
+              "3 件の記録を読み込み、3 ページを書き出しました。最新のページ: " + App() + "/html/2005-7-3.html\n");
+    EXPECT_EQ(ReadFile(App() + "/Logs/a.txt"), Log({ 1, 2, 3 }));
     EXPECT_NE(OpenDirSetting().find("OPENDIR=" + (m_dir / "data")), std::string::npos) << OpenDirSetting();
     EXPECT_EQ(Opened(false), "") << "opened without --open";
 
@@ -96,7 +98,7 @@ TEST_F(OpenCliTest, OpenCopiesReportsAndRemembersTheFolder)
 
 TEST_F(OpenCliTest, OpenErrorsAndUsage)
 {
-    WriteArchive(m_dir / "data/two.zip", {{"a.txt", Log({1})}, {"b.txt", Log({2})}});
+    WriteArchive(m_dir / "data/two.zip", { { "a.txt", Log({ 1 }) }, { "b.txt", Log({ 2 }) } });
     struct TCase
     {
         const char* args;
@@ -104,12 +106,12 @@ TEST_F(OpenCliTest, OpenErrorsAndUsage)
         std::string err; // part of standard error
     };
     const TCase cases[] = {
-        {"open data/two.zip", 1, "書庫 " + (m_dir / "data/two.zip") + " にはログファイル (.txt) がちょうど一つだけ"},
-        {"open data/none.txt", 1, m_dir / "data/none.txt"},
-        {"open", 2, "open takes one PATH"},
-        {"open data/a.txt data/b.txt", 2, "open takes one PATH"},
-        {"open --later data/a.txt", 2, "unknown option --later"},
-        {"newest data", 2, "newest takes no arguments"},
+        { "open data/two.zip", 1, "書庫 " + (m_dir / "data/two.zip") + " にはログファイル (.txt) がちょうど一つだけ" },
+        { "open data/none.txt", 1, m_dir / "data/none.txt" },
+        { "open", 2, "open takes one PATH" },
+        { "open data/a.txt data/b.txt", 2, "open takes one PATH" },
+        { "open --later data/a.txt", 2, "unknown option --later" },
+        { "newest data", 2, "newest takes no arguments" },
     };
     for (const auto& c : cases) {
         const TRun run = Run(c.args);
@@ -127,8 +129,8 @@ TEST_F(OpenCliTest, NewestReportsTheNewestArchiveOrSaysThereIsNone)
     EXPECT_EQ(none.out, "なし\n");
     EXPECT_NE(none.err.find(App() + "/Logs"), std::string::npos) << SjisToUtf8(none.err);
 
-    WriteArchive(App() + "/Logs/older.zip", "older.txt", Log({1}));
-    WriteArchive(App() + "/Logs/sub/check.zip", "log.txt", Log({4, 5}));
+    WriteArchive(App() + "/Logs/older.zip", "older.txt", Log({ 1 }));
+    WriteArchive(App() + "/Logs/sub/check.zip", "log.txt", Log({ 4, 5 }));
     const auto stamp = [](const std::string& path, int hour) {
         std::tm tm {};
         tm.tm_year = 105;
@@ -146,8 +148,10 @@ TEST_F(OpenCliTest, NewestReportsTheNewestArchiveOrSaysThereIsNone)
 
     const TRun run = Run("newest --open");
     EXPECT_EQ(run.status, 0) << SjisToUtf8(run.err);
-    EXPECT_EQ(run.out, "2005.7.3 9:5 " + App() + "/Logs/sub/check.zip\n2 件の記録を読み込み、2 ページを書き出しました。最新のページ: "
-                           + App() + "/html/2005-7-5.html\n");
+    EXPECT_EQ(run.out,
+              "2005.7.3 9:5 " + App()
+                  + "/Logs/sub/check.zip\n2 件の記録を読み込み、2 ページを書き出しました。最新のページ: " + App()
+                  + "/html/2005-7-5.html\n");
     EXPECT_EQ(Opened(true), App() + "/html/2005-7-5.html\n");
     EXPECT_FALSE(FileExists(App() + "/Lumoview.ini")) << "newest must not touch the settings";
 }
