@@ -239,6 +239,7 @@ void TFakePanel::TImpl::Routes()
         r.target = req.target;
         r.version = req.version;
         r.body = req.body;
+        r.remotePort = req.remote_port;
         for (const auto& h : req.headers)
             r.headers.emplace_back(h.first, h.second);
         std::lock_guard lock(mutex);
@@ -285,6 +286,13 @@ void TFakePanel::TImpl::Routes()
         bool ok;
         {
             std::lock_guard lock(mutex);
+            // The body is read after the request was recorded.
+            for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+                if (it->method == "POST") {
+                    it->body = req.body;
+                    break;
+                }
+            }
             const auto it = sessions.find(SessionOf(req));
             ok = it != sessions.end() && field("u") == userName && field("password") == password &&
                  field("action") == "login2";

@@ -17,6 +17,7 @@ struct TPanelRequest
     std::string target;  ///< path and query as sent
     std::string version; ///< "HTTP/1.0" or "HTTP/1.1"
     std::string body;
+    int remotePort = 0; ///< the client's port: requests on one connection share it
     std::vector<std::pair<std::string, std::string>> headers; ///< in the order received
 
     /** The first value of the header (names compared without case), "" when absent. */

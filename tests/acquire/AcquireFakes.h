@@ -1,0 +1,74 @@
+#pragma once
+
+#include "TCredentialStore.h"
+#include "TLoginDialog.h"
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace lumo::test {
+
+/** A keyring in memory; Available false plays a machine where none runs. */
+class TFakeKeyring : public TCredentialStore
+{
+public:
+    bool Lookup(const std::string& loginUrl, const std::string& userName, std::string& password) override
+    {
+        ++lookups;
+        const auto it = entries.find({loginUrl, userName});
+        if (!available || it == entries.end())
+            return false;
+        password = it->second;
+        return true;
+    }
+    bool Store(const std::string& loginUrl, const std::string& userName, const std::string& password) override
+    {
+        if (!available)
+            return false;
+        entries[{loginUrl, userName}] = password;
+        return true;
+    }
+
+    bool available = true;
+    int lookups = 0;
+    std::map<std::pair<std::string, std::string>, std::string> entries;
+};
+
+/** A login dialog that answers as scripted and keeps its fields like the real one. */
+class TScriptedLoginDialog : public TLoginDialog
+{
+public:
+    void SetFields(const std::string& userName, const std::string& password) override
+    {
+        user = userName;
+        pass = password;
+        ++filled;
+    }
+    bool Execute() override
+    {
+        ++shown;
+        if (!answerOk)
+            return false;
+        user = typedUser;
+        pass = typedPassword;
+        return true;
+    }
+    std::string UserName() const override { return user; }
+    std::string Password() const override { return pass; }
+    bool KeepSettings() const override { return keep; }
+
+    // What the user does at the next showing.
+    bool answerOk = true;
+    std::string typedUser;
+    std::string typedPassword;
+    bool keep = false;
+
+    // The fields as they stand, and how often the dialog was used.
+    std::string user;
+    std::string pass;
+    int filled = 0;
+    int shown = 0;
+};
+
+} // namespace lumo::test

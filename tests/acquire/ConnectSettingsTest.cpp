@@ -1,0 +1,200 @@
+#include "AcquireFakes.h"
+#include "CommProc.h"
+#include "ConnectSettings.h"
+#include "FileUtil.h"
+#include "TAutoLogin.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+
+namespace lumo::test {
+namespace {
+
+TEST(BaseHostOf, TakesTheHostPartWithItsPort)
+{
+    const struct
+    {
+        const char* url;
+        const char* host;
+    } cases[] = {
+        {"http://HOST/login.php", "HOST"},
+        {"http://HOST:8080/login.php", "HOST:8080"},
+        {"http://HOST", "HOST"},
+        {"https://panel.example.com/a/b", "panel.example.com"},
+        {"HOST/login.php", ""}, // no "//"
+        {"http://", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BaseHostOf(c.url), c.host) << c.url;
+}
+
+TEST(SchemeOf, HttpsInAnyCase)
+{
+    EXPECT_EQ(SchemeOf("https://h/x"), "https");
+    EXPECT_EQ(SchemeOf("HTTPS://h/x"), "https");
+    EXPECT_EQ(SchemeOf("http://h/x"), "http");
+    EXPECT_EQ(SchemeOf("h/x"), "http");
+}
+
+class ConnectSettingsTest : public ::testing::Test
+{
+protected:
+    std::string SettingsFile() const { return m_dir / "ConnectIndo.txt"; }
+
+    TTempDir m_dir;
+    TAppDirOverride m_appDir{m_dir.Path()};
+    TRecordingMessenger m_messenger;
+    TRecordingShell m_shell;
+    TScriptedLoginDialog m_dialog;
+    TFakeKeyring m_keyring;
+    TAutoLogin m_login{m_messenger, m_shell, m_dialog, m_keyring};
+};
+
+TEST_F(ConnectSettingsTest, WithoutAFileEveryDefaultApplies)
+{
+    m_login.DataModuleCreate();
+    EXPECT_EQ(m_login.Accept,
+              "text/xml,application/xml,application/xhtml+xml,text/html;q=0.9,text/plain;q=0.8,image/png,*/*;q=0.5");
+    EXPECT_EQ(m_login.AcceptLanguage, "ja,en-us;q=0.7,en;q=0.3");
+    EXPECT_EQ(m_login.AcceptEncoding, "gzip, deflate");
+    EXPECT_EQ(m_login.AcceptCharSet, "Shift_JIS,utf-8;q=0.7,*;q=0.7");
+    EXPECT_EQ(m_login.UserAgent,
+              "Mozilla/5.0 (Windows; U; Windows NT 5.0; ja-JP; rv:1.7.8) Gecko/20050511 Firefox/1.0.4");
+    EXPECT_EQ(m_login.LoginURL, "http://panel.example.com/login.php");
+    EXPECT_EQ(m_login.LoginReferer, ControlPanelLoginURL());
+    EXPECT_EQ(ControlPanelHost(), "panel.example.com");
+    EXPECT_EQ(m_login.BaseHost, "panel.example.com");
+    EXPECT_EQ(m_login.AnalysisKey, "[解析画面]");
+    EXPECT_EQ(m_login.YesterdayKey, "昨日");
+    EXPECT_EQ(m_login.WeekKey, "1週");
+    EXPECT_EQ(m_login.MonthKey, "1ヶ月");
+    EXPECT_EQ(m_login.DownloadKey, "ダウンロード");
+    EXPECT_EQ(m_login.DownloadFileTAG, "ここからZIPファイルをダウンロードして下さい");
+    EXPECT_EQ(m_login.UserName, "");
+    EXPECT_FALSE(m_login.HasPassword());
+    EXPECT_EQ(m_dialog.filled, 1);
+    EXPECT_EQ(m_dialog.user, "");
+    EXPECT_EQ(m_dialog.pass, "");
+    EXPECT_FALSE(FileExists(SettingsFile())) << "reading never creates the file";
+}
+
+TEST_F(ConnectSettingsTest, ReadsTheFileWithItsJapaneseKeys)
+{
+    WriteFile(SettingsFile(), "[GETPRM]\r\nLoginURL=http://h.example:8080/login.php\r\nAccept=  text/html  \r\n"
+                              "[UserInfo]\r\nUserName=taro\r\nPassword=old\r\n"
+                              "[TAGSEARCHKEY]\r\n解析画面=[解析]\r\n1週=週間\r\nDownloadFileTAG=ZIP\r\n");
+    m_login.DataModuleCreate();
+    EXPECT_EQ(m_login.LoginURL, "http://h.example:8080/login.php");
+    EXPECT_EQ(m_login.BaseHost, "h.example:8080");
+    EXPECT_EQ(m_login.LoginReferer, ControlPanelLoginURL()) << "each key has its own default";
+    EXPECT_EQ(m_login.Accept, "text/html") << "blanks at both ends are dropped";
+    EXPECT_EQ(m_login.AnalysisKey, "[解析]");
+    EXPECT_EQ(m_login.WeekKey, "週間");
+    EXPECT_EQ(m_login.MonthKey, "1ヶ月");
+    EXPECT_EQ(m_login.DownloadFileTAG, "ZIP");
+    EXPECT_EQ(m_login.UserName, "taro");
+    EXPECT_TRUE(m_login.HasPassword()) << "a password of an earlier installation is still read";
+    EXPECT_EQ(m_dialog.user, "taro");
+    EXPECT_EQ(m_dialog.pass, "old");
+    EXPECT_EQ(m_keyring.lookups, 0);
+}
+
+TEST_F(ConnectSettingsTest, ThePasswordComesFromTheKeyring)
+{
+    WriteFile(SettingsFile(), "[UserInfo]\r\nUserName=taro\r\n");
+    m_keyring.entries[{ControlPanelLoginURL(), "taro"}] = "kept";
+    m_login.DataModuleCreate();
+    EXPECT_TRUE(m_login.HasPassword());
+    EXPECT_EQ(m_dialog.pass, "kept");
+}
+
+TEST_F(ConnectSettingsTest, CancelChangesNothing)
+{
+    WriteFile(SettingsFile(), "[UserInfo]\r\nUserName=taro\r\n");
+    m_login.DataModuleCreate();
+    m_dialog.answerOk = false;
+    EXPECT_EQ(m_login.EditUserSettings(), 0);
+    EXPECT_EQ(m_login.UserName, "taro");
+    EXPECT_FALSE(m_login.HasPassword());
+    EXPECT_EQ(ReadFile(SettingsFile()), "[UserInfo]\r\nUserName=taro\r\n");
+}
+
+TEST_F(ConnectSettingsTest, OkWithoutTheTickHoldsTheEntriesForThisRunOnly)
+{
+    m_login.DataModuleCreate();
+    m_dialog.typedUser = "hanako";
+    m_dialog.typedPassword = "pw";
+    EXPECT_EQ(m_login.EditUserSettings(), 1);
+    EXPECT_EQ(m_login.UserName, "hanako");
+    EXPECT_TRUE(m_login.HasPassword());
+    EXPECT_FALSE(FileExists(SettingsFile()));
+    EXPECT_TRUE(m_keyring.entries.empty());
+}
+
+TEST_F(ConnectSettingsTest, SavingMovesThePasswordIntoTheKeyring)
+{
+    WriteFile(SettingsFile(), "[UserInfo]\r\nUserName=taro\r\nPassword=old\r\n");
+    m_login.DataModuleCreate();
+    m_dialog.typedUser = "hanako";
+    m_dialog.typedPassword = "new pw";
+    m_dialog.keep = true;
+    EXPECT_EQ(m_login.EditUserSettings(), 1);
+    EXPECT_EQ(ReadFile(SettingsFile()), "[UserInfo]\r\nUserName=hanako\r\n");
+    EXPECT_EQ((m_keyring.entries[{ControlPanelLoginURL(), "hanako"}]), "new pw");
+    EXPECT_TRUE(m_messenger.messages.empty());
+
+    // The next start finds it again.
+    TScriptedLoginDialog dialog;
+    TAutoLogin next(m_messenger, m_shell, dialog, m_keyring);
+    next.DataModuleCreate();
+    EXPECT_EQ(next.UserName, "hanako");
+    EXPECT_EQ(dialog.pass, "new pw");
+}
+
+TEST_F(ConnectSettingsTest, WithoutAKeyringThePasswordGoesToAPrivateFile)
+{
+    m_keyring.available = false;
+    m_login.DataModuleCreate();
+    m_dialog.typedUser = "hanako";
+    m_dialog.typedPassword = "s3cr3t";
+    m_dialog.keep = true;
+    EXPECT_EQ(m_login.EditUserSettings(), 1);
+    EXPECT_EQ(ReadFile(SettingsFile()), "[UserInfo]\r\nUserName=hanako\r\nPassword=s3cr3t\r\n");
+    struct stat st{};
+    ASSERT_EQ(::stat(SettingsFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(m_messenger.messages.size(), 1u);
+    EXPECT_NE(m_messenger.messages[0].find(SettingsFile()), std::string::npos) << "the user is told where it went";
+    EXPECT_EQ(m_messenger.messages[0].find("s3cr3t"), std::string::npos) << "the password is never shown";
+
+    TScriptedLoginDialog dialog;
+    TAutoLogin next(m_messenger, m_shell, dialog, m_keyring);
+    next.DataModuleCreate();
+    EXPECT_EQ(dialog.pass, "s3cr3t");
+}
+
+TEST_F(ConnectSettingsTest, EmptyEntriesAreSavedToo)
+{
+    m_login.DataModuleCreate();
+    m_dialog.keep = true;
+    EXPECT_EQ(m_login.EditUserSettings(), 1);
+    EXPECT_EQ(ReadFile(SettingsFile()), "[UserInfo]\r\nUserName=\r\n");
+    EXPECT_EQ((m_keyring.entries[{ControlPanelLoginURL(), ""}]), "");
+}
+
+TEST_F(ConnectSettingsTest, AFailedWriteRaisesAfterTakingTheEntries)
+{
+    m_login.DataModuleCreate();
+    std::filesystem::create_directory(SettingsFile()); // nothing can be renamed onto a folder
+    m_dialog.typedUser = "hanako";
+    m_dialog.keep = true;
+    EXPECT_THROW(m_login.EditUserSettings(), EIniFileException);
+    EXPECT_EQ(m_login.UserName, "hanako");
+}
+
+} // namespace
+} // namespace lumo::test
