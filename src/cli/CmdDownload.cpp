@@ -1,10 +1,95 @@
 #include "CliCommon.h"
 
+#include "DownloadCommands.h"
+#include "Errors.h"
+#include "TAutoLogin.h"
+#include "TCredentialStore.h"
+#include "TLoginDialog.h"
+#include "TXdgOpen.h"
+#include "TlumoArc.h"
+
+#include <map>
+
 namespace lumo::cli {
 
-int RunDownload(const std::vector<std::string>& /*args*/)
+namespace {
+
+/** A command line run from cron never waits for a dialog: the login must be stored. */
+class TNoLoginDialog : public TLoginDialog
 {
-    throw EUsage("the download command is not available yet");
+public:
+    void SetFields(const std::string&, const std::string&) override {}
+    bool Execute() override { return false; }
+    std::string UserName() const override { return {}; }
+    std::string Password() const override { return {}; }
+    bool KeepSettings() const override { return false; }
+};
+
+/**
+ * Where the challenge page goes: to the browser with --open, else its path is printed
+ * (a run from cron has no browser to show it in).
+ */
+class TChallengeShell : public TWinUtility
+{
+public:
+    TChallengeShell(TWinUtility& browser, bool open)
+        : m_browser(browser)
+        , m_open(open)
+    {
+    }
+    long ExecuteFile(const std::string& fileName, const std::string& parameters, const std::string& verb,
+                     const std::string& directory, int showCommand, bool wait) override
+    {
+        if (m_open)
+            return m_browser.ExecuteFile(fileName, parameters, verb, directory, showCommand, wait);
+        PrintErr("チャレンジページ: " + fileName);
+        return 0;
+    }
+
+private:
+    TWinUtility& m_browser;
+    bool m_open;
+};
+
+TDownloadPeriod ParsePeriod(const std::string& name)
+{
+    static const std::map<std::string, TDownloadPeriod> periods = {
+        {"today", kToday}, {"yesterday", kYesterday}, {"week", kWeek}, {"month", kMonth}};
+    const auto it = periods.find(name);
+    if (it == periods.end())
+        throw EUsage("the period is one of today, yesterday, week, month");
+    return it->second;
+}
+
+} // namespace
+
+int RunDownload(const std::vector<std::string>& args)
+{
+    const TArgs parsed = ParseArgs(args, {});
+    if (parsed.positional.size() != 1)
+        throw EUsage("download takes one period: today, yesterday, week or month");
+    const TDownloadPeriod period = ParsePeriod(parsed.positional[0]);
+
+    TCliMessenger messenger;
+    TXdgOpen shell;
+    TChallengeShell challengeShell(shell, parsed.open);
+    TNoLoginDialog dialog;
+    TSecretServiceStore store;
+    TAutoLogin autoLogin(messenger, challengeShell, dialog, store);
+    autoLogin.DataModuleCreate();
+    if (autoLogin.UserName.empty() || !autoLogin.HasPassword())
+        throw ELumoError("ログイン設定が保存されていません。先に lumoview-cli login でユーザ名とパスワードを保存してください。");
+
+    TlumoArc arc;
+    TlumoLogs loadedLog;
+    const TDownloadContext context {autoLogin, arc, loadedLog, parsed.open, shell, messenger, {}};
+    TDownloadResult result;
+    if (!DownloadPeriod(period, context, &result)) {
+        PrintErr("ログをダウンロードできませんでした。");
+        return kExitError;
+    }
+    PrintReportSummary(loadedLog.Count(), result.summary);
+    return kExitOk;
 }
 
 } // namespace lumo::cli

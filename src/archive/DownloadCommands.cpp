@@ -1,0 +1,40 @@
+#include "DownloadCommands.h"
+
+#include "ContinuousLog.h"
+#include "Errors.h"
+#include "OpenCommands.h"
+#include "TAutoLogin.h"
+#include "TlumoArc.h"
+
+namespace lumo {
+
+bool DownloadAndReport(const TDownloadContext& context, TDownloadResult* result)
+{
+    TAutoLogin& autoLogin = context.autoLogin;
+    if (!autoLogin.GetLogArchive())
+        return false;
+    if (autoLogin.ArchivePath().empty())
+        return false;
+
+    context.arc.SetArchiveName(autoLogin.ArchivePath());
+    const std::string extracted = context.arc.ExtractLog();
+    if (extracted.empty())
+        throw EArchiveError(NoSingleLogMessage(autoLogin.ArchivePath()));
+
+    const std::string loadPath = AppendContinuousLog(extracted, context.messenger);
+    context.loadedLog.LoadFromFile(loadPath, context.progress);
+    TDownloadResult done;
+    done.loadedPath = loadPath;
+    done.summary = WriteReport(context.loadedLog, context.afterOpenBrowser, context.shell, context.progress);
+    if (result)
+        *result = std::move(done);
+    return true;
+}
+
+bool DownloadPeriod(TDownloadPeriod period, const TDownloadContext& context, TDownloadResult* result)
+{
+    context.autoLogin.Period = period;
+    return DownloadAndReport(context, result);
+}
+
+} // namespace lumo
