@@ -106,6 +106,8 @@ bool TTerminalLoginDialog::ReadAnswer(std::string& answer, bool secret)
         answer += static_cast<char>(c);
     if (!answer.empty() && answer.back() == '\r')
         answer.pop_back();
+    if (!::isatty(::fileno(m_in)))
+        std::fputc('\n', m_prompt); // nothing was echoed, so end the prompt's line here
     if (c == EOF && answer.empty()) {
         std::fputc('\n', m_prompt);
         return false;

@@ -1,10 +1,30 @@
 #include "CliCommon.h"
 
+#include "TAutoLogin.h"
+#include "TCredentialStore.h"
+#include "TTerminalLoginDialog.h"
+#include "TXdgOpen.h"
+
 namespace lumo::cli {
 
-int RunLogin(const std::vector<std::string>& /*args*/)
+int RunLogin(const std::vector<std::string>& args)
 {
-    throw EUsage("the login command is not available yet");
+    const TArgs parsed = ParseArgs(args, {});
+    if (!parsed.positional.empty() || parsed.open)
+        throw EUsage("login takes no arguments");
+
+    TCliMessenger messenger;
+    TXdgOpen shell;
+    TTerminalLoginDialog dialog(true); // saved as with "ログイン設定を保存する" ticked
+    TSecretServiceStore keyring;
+    TAutoLogin login(messenger, shell, dialog, keyring);
+    login.DataModuleCreate();
+    if (login.EditUserSettings() != 1) {
+        PrintErr("ログイン設定は変更しませんでした。");
+        return kExitError;
+    }
+    PrintOut("ログイン設定を保存しました。");
+    return kExitOk;
 }
 
 } // namespace lumo::cli
