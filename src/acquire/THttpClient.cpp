@@ -246,7 +246,8 @@ void THttpClient::Perform(const std::string& url, bool post, const std::string& 
     curl_easy_setopt(h, CURLOPT_REFERER, text(Request.Referer));
     curl_easy_setopt(h, CURLOPT_COOKIE, text(cookies));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.Get());
-    curl_easy_setopt(h, CURLOPT_CAINFO, text(m_caFile));
+    if (!m_caFile.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, m_caFile.c_str()); // otherwise the system's authorities
     if (post) {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
