@@ -1,0 +1,114 @@
+#pragma once
+
+#include "DownloadCommands.h"
+#include "OpenCommands.h"
+#include "Ports.h"
+#include "TAutoLogin.h"
+#include "TFilterState.h"
+#include "TIniGT.h"
+#include "TLog.h"
+#include "TNewestArchive.h"
+#include "TlumoArc.h"
+
+#include <string>
+
+namespace lumo {
+
+class TCredentialStore;
+class TLoginDialog;
+
+/** The desktop services the commands reach through; the tray program and the tests provide them. */
+struct TLumoPorts
+{
+    TMessenger& messenger;
+    TWinUtility& shell;
+    TFileDialog& fileDialog;
+    TLoginDialog& loginDialog;
+    TCredentialStore& credentials;
+};
+
+/**
+ * The long-lived objects of a run and the commands of the tray menu, free of any widget:
+ * the loaded log, the "open the browser afterwards" tick, the shared settings file, the
+ * archive module, the auto-login module, the newest-archive search and the filter state.
+ * The tray program holds one for its whole life and maps each menu item and each filter
+ * window event to one method. Commands raise their errors to the caller, which shows them.
+ */
+class TLumoCommands
+{
+public:
+    /** Creates everything in start-up order; the auto-login module reads ConnectIndo.txt. */
+    explicit TLumoCommands(const TLumoPorts& ports);
+    TLumoCommands(const TLumoCommands&) = delete;
+    TLumoCommands& operator=(const TLumoCommands&) = delete;
+
+    const TlumoLogs& LoadedLog() const { return m_loadedLog; }
+    const TIniGT& Settings() const { return m_settings; }
+    TAutoLogin& AutoLogin() { return m_autoLogin; }
+    TNewestArchive& Newest() { return m_newest; }
+    TFilterState& Filter() { return m_filter; }
+    TlumoArc& Arc() { return m_arc; }
+
+    /** The check item "処理後ﾌﾞﾗｳｻﾞを起動": set at start, read by every command that reports. */
+    bool AfterOpenBrowser() const { return m_afterOpenBrowser; }
+    void SetAfterOpenBrowser(bool value) { m_afterOpenBrowser = value; }
+
+    /** Progress of loading (bytes) and reporting (records) for every command; may be empty. */
+    void SetProgress(TProgressFn progress) { m_progress = std::move(progress); }
+
+    // --- The tray menu -------------------------------------------------------------------
+
+    /**
+     * "絞り込み設定": true when the filter window may be shown; without a loaded record the
+     * message "先にログファイルを読みこんでください。" is shown instead and false returned.
+     */
+    bool N2Click();
+    /** "ﾛｸﾞﾌｧｲﾙを開く": false when the dialog was cancelled. */
+    bool LogOpen1Click(TOpenResult* result = nullptr);
+    /** The "最新ｱｰｶｲﾌﾞ" submenu opens: searches for the newest archive (see Newest()). */
+    void NewArcClick();
+    /** The newest archive's item: reports the archive the last search found. */
+    TOpenResult NewArcNameClick();
+    /** "ﾕｰｻﾞｰ設定": the login dialog; the result is not needed. */
+    void UserConfClick();
+    /** "今日", "昨日", "一週間", "一ヶ月": false when the run stopped before extraction. */
+    bool TodayLogGetClick(TDownloadResult* result = nullptr);
+    bool YesterdayLogGetClick(TDownloadResult* result = nullptr);
+    bool WeekLogGetClick(TDownloadResult* result = nullptr);
+    bool MonthLogGetClick(TDownloadResult* result = nullptr);
+    /** The control panel's item: opens its login page in the browser. */
+    void OpenLumoClick();
+
+    // --- The filter window ---------------------------------------------------------------
+
+    /** The window is shown: fills the filter state from the loaded log. */
+    void FilterShown();
+    /**
+     * "更新": the browser tick of the window becomes the menu's tick, then the filtered
+     * report is written. On an error the window stays open with its settings as they are.
+     */
+    TFilterSummary BtnUpdateClick();
+    /** The window closes (any way): saves the analyser list; raises when it cannot be written. */
+    void FilterClosed();
+    /**
+     * "終了" with no window open: the window's close event runs (the analyser list is
+     * written only when it was read in this run, so nothing stored is lost).
+     */
+    void Exit();
+
+private:
+    TOpenContext OpenContext();
+    TDownloadContext DownloadContext();
+
+    TLumoPorts m_ports;
+    TIniGT m_settings;
+    TlumoLogs m_loadedLog;
+    bool m_afterOpenBrowser = true;
+    TNewestArchive m_newest;
+    TFilterState m_filter;
+    TlumoArc m_arc;
+    TAutoLogin m_autoLogin;
+    TProgressFn m_progress;
+};
+
+} // namespace lumo
