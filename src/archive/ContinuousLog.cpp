@@ -3,6 +3,7 @@
 #include "CommProc.h"
 #include "Errors.h"
 #include "FileUtil.h"
+#include "TlumoArc.h"
 
 #include <unordered_set>
 #include <vector>
@@ -36,7 +37,7 @@ int CompareKeys(std::string_view a, std::string_view b)
 
 std::string ContinuousLogPath()
 {
-    return JoinPath(JoinPath(GetAppDir(), "Logs"), "AllLog.txt");
+    return JoinPath(LogsDir(), kContinuousLogName);
 }
 
 std::string AppendContinuousLog(const std::string& newLog, TMessenger& messenger)

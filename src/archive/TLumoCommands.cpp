@@ -74,7 +74,12 @@ bool TLumoCommands::MonthLogGetClick(TDownloadResult* result)
 
 void TLumoCommands::OpenLumoClick()
 {
-    m_ports.shell.ExecuteFile(ControlPanelLoginURL());
+    m_ports.shell.ExecuteFile(m_autoLogin.LoginURL);
+}
+
+std::string TLumoCommands::OpenLumoCaption() const
+{
+    return m_autoLogin.BaseHost.empty() ? ControlPanelHost() : m_autoLogin.BaseHost;
 }
 
 void TLumoCommands::FilterShown()

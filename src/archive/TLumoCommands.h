@@ -45,6 +45,7 @@ public:
     const TlumoLogs& LoadedLog() const { return m_loadedLog; }
     const TIniGT& Settings() const { return m_settings; }
     TAutoLogin& AutoLogin() { return m_autoLogin; }
+    const TAutoLogin& AutoLogin() const { return m_autoLogin; }
     TNewestArchive& Newest() { return m_newest; }
     TFilterState& Filter() { return m_filter; }
     TlumoArc& Arc() { return m_arc; }
@@ -76,8 +77,10 @@ public:
     bool YesterdayLogGetClick(TDownloadResult* result = nullptr);
     bool WeekLogGetClick(TDownloadResult* result = nullptr);
     bool MonthLogGetClick(TDownloadResult* result = nullptr);
-    /** The control panel's item: opens its login page in the browser. */
+    /** The control panel's item: opens its login page (LoginURL of ConnectIndo.txt) in the browser. */
     void OpenLumoClick();
+    /** The caption of that item: the control panel's host (Shift-JIS). */
+    std::string OpenLumoCaption() const;
 
     // --- The filter window ---------------------------------------------------------------
 

@@ -78,6 +78,16 @@ std::string EntryExtension(const std::string& name)
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
+bool IsContinuousLogEntry(const std::string& name)
+{
+    std::vector<std::string> parts;
+    for (auto& part : SplitEntryName(name)) {
+        if (!part.empty() && part != ".")
+            parts.push_back(std::move(part));
+    }
+    return parts.size() == 1 && parts[0] == kContinuousLogName;
+}
+
 bool IsContainedEntryName(const std::string& name)
 {
     if (name.empty() || name[0] == '/' || name[0] == '\\')
@@ -100,7 +110,8 @@ std::string TlumoArc::ExtractLog()
     if (entries.size() != 1)
         return {};
     const TArchiveEntry& entry = entries.front();
-    if (entry.kind != TEntryKind::ekFile || EntryExtension(entry.name) != ".txt" || !IsContainedEntryName(entry.name))
+    if (entry.kind != TEntryKind::ekFile || EntryExtension(entry.name) != ".txt" || !IsContainedEntryName(entry.name)
+        || IsContinuousLogEntry(entry.name))
         return {};
 
     const std::string logs = LogsDir();

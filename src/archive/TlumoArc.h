@@ -29,7 +29,7 @@ public:
      * Returns "" and writes nothing (Logs is not even created) when the archive fails the
      * full check or does not hold exactly one entry, or when that entry is not a plain
      * file whose name ends in ".txt" (byte for byte) and stays inside Logs: an absolute
-     * name, a ".." component or a link is refused.
+     * name, a ".." component or a link is refused, and so is the continuous log's name.
      *
      * The entry is written beside its target and renamed into place, replacing an older
      * file of that name. Raises the archive error when no type can be chosen, for a
@@ -43,6 +43,12 @@ private:
     std::string m_archiveName;
     TArchiveFile m_archiveFile;
 };
+
+/** The continuous log's name in <appdir>/Logs; no archive entry may replace it. */
+inline constexpr const char* kContinuousLogName = "AllLog.txt";
+
+/** True for an entry that would land on the continuous log ("AllLog.txt", "./AllLog.txt"). */
+bool IsContinuousLogEntry(const std::string& name);
 
 /** <appdir>/Logs, where every log the program reads is kept. */
 std::string LogsDir();

@@ -49,6 +49,9 @@ TEST_F(TlumoArcTest, OneTxtEntryIsExtractedIntoLogs)
         { { { "sub/../../evil.txt", "a" } }, "", "climbs out through a folder" },
         { { { "..\\evil.txt", "a" } }, "", "a Windows separator climbs out as well" },
         { { { "/tmp/evil.txt", "a" } }, "", "absolute name" },
+        { { { "AllLog.txt", "a" } }, "", "would replace the continuous log" },
+        { { { "./AllLog.txt", "a" } }, "", "so would this spelling" },
+        { { { "sub/AllLog.txt", "a" } }, "sub/AllLog.txt", "in a folder it is just a log" },
         { { { "log.txt", "", TEntrySpec::Symlink, "/etc/passwd" } }, "", "a link is no log" },
         { { { "log.txt/", "", TEntrySpec::Folder } }, "", "a folder is no log" },
     };

@@ -1,0 +1,214 @@
+// The automatic download end to end: the fake control panel, the archive, the continuous
+// log, the load and the report; through the core and once through lumoview-cli.
+
+#include "ArchiveBuilder.h"
+#include "CliRunner.h"
+#include "CommProc.h"
+#include "Errors.h"
+#include "FakePanel.h"
+#include "FileUtil.h"
+#include "TCredentialStore.h"
+#include "TLoginDialog.h"
+#include "TLumoCommands.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+std::string Line(long long time, const std::string& user = "guest")
+{
+    return LogLine({std::to_string(time), "1", user, "192.168.0.1", "h.example.jp", "http://www.example.com/a.html",
+                    "", "Mozilla/5.0", "1024", "768", "32", ""})
+        + "\r\n";
+}
+
+// 2025-12-13 09:00 JST and on, one line a minute.
+std::string Lines(int from, int to)
+{
+    std::string text;
+    for (int i = from; i <= to; ++i)
+        text += Line(1765584000 + 60LL * i, "u" + std::to_string(i));
+    return text;
+}
+
+std::string Zip(const std::vector<TEntrySpec>& entries)
+{
+    TTempDir dir;
+    WriteArchive(dir / "a.zip", entries);
+    return ReadFile(dir / "a.zip");
+}
+
+std::string Zip(const std::string& log)
+{
+    return Zip({{"log.txt", log}});
+}
+
+/** Answers the login dialog with Cancel, and no keyring answers. */
+class TCancelDialog : public TLoginDialog
+{
+public:
+    void SetFields(const std::string&, const std::string&) override {}
+    bool Execute() override
+    {
+        ++shown;
+        return false;
+    }
+    std::string UserName() const override { return {}; }
+    std::string Password() const override { return {}; }
+    bool KeepSettings() const override { return false; }
+    int shown = 0;
+};
+
+class TNoKeyring : public TCredentialStore
+{
+public:
+    bool Lookup(const std::string&, const std::string&, std::string&) override { return false; }
+    bool Store(const std::string&, const std::string&, const std::string&) override { return false; }
+};
+
+std::string ConnectSettings(const TFakePanel& panel, bool withLogin)
+{
+    std::string text = "[GETPRM]\r\nLoginURL=" + panel.LoginURL() + "\r\nLoginReferer=" + panel.LoginURL() + "\r\n";
+    if (withLogin)
+        text += "[UserInfo]\r\nUserName=user\r\nPassword=secret\r\n";
+    return text;
+}
+
+class DownloadTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"tablehtml.ini", "newpage.html"})
+            std::filesystem::copy(std::string(LUMO_APP_DIR) + "/" + name, m_dir / name);
+        m_panel.Start();
+    }
+
+    /** The commands of a freshly started program (ConnectIndo.txt is read at start). */
+    std::unique_ptr<TLumoCommands> Start(bool withLogin = true)
+    {
+        WriteFile(m_dir / "ConnectIndo.txt", ConnectSettings(m_panel, withLogin));
+        auto commands = std::make_unique<TLumoCommands>(
+            TLumoPorts {m_messenger, m_shell, m_fileDialog, m_dialog, m_keyring});
+        commands->SetAfterOpenBrowser(false);
+        return commands;
+    }
+
+    std::string AllLog() { return ReadFile(m_dir / "Logs/AllLog.txt"); }
+
+    TTempDir m_dir;
+    TAppDirOverride m_appDir {m_dir.Path()};
+    TFakePanel m_panel;
+    TRecordingMessenger m_messenger;
+    TRecordingShell m_shell;
+    TScriptedFileDialog m_fileDialog;
+    TCancelDialog m_dialog;
+    TNoKeyring m_keyring;
+};
+
+TEST_F(DownloadTest, FirstThenOverlappingThenGap)
+{
+    auto commands = Start();
+
+    // The first download starts the continuous log and reports the download.
+    m_panel.SetArchive(0, Zip(Lines(0, 9)));
+    TDownloadResult result;
+    ASSERT_TRUE(commands->TodayLogGetClick(&result));
+    EXPECT_EQ(AllLog(), Lines(0, 9));
+    EXPECT_EQ(result.loadedPath, m_dir / "Logs/log.txt");
+    EXPECT_EQ(commands->LoadedLog().Count(), 10);
+    EXPECT_EQ(result.summary.pagesWritten, 1);
+    EXPECT_TRUE(FileExists(m_dir / "html/2025-12-13.html"));
+
+    // A month that overlaps: only the new lines are appended, the whole log is reported.
+    m_panel.SetArchive(3, Zip(Lines(5, 14)));
+    ASSERT_TRUE(commands->MonthLogGetClick(&result));
+    EXPECT_EQ(AllLog(), Lines(0, 14));
+    EXPECT_EQ(result.loadedPath, m_dir / "Logs/AllLog.txt");
+    EXPECT_EQ(commands->LoadedLog().Count(), 15);
+
+    // Yesterday after a long pause: a gap, the message, the download alone is reported.
+    m_panel.SetArchive(1, Zip(Lines(100, 104)));
+    ASSERT_TRUE(commands->YesterdayLogGetClick(&result));
+    EXPECT_EQ(AllLog(), Lines(0, 14));
+    EXPECT_EQ(m_messenger.messages,
+              std::vector<std::string> {"所得ログ期間が不適切です。継続ログへの追記を省略します。"});
+    EXPECT_EQ(result.loadedPath, m_dir / "Logs/log.txt");
+    EXPECT_EQ(commands->LoadedLog().Count(), 5);
+    EXPECT_TRUE(m_shell.opened.empty()); // the browser tick is off
+}
+
+TEST_F(DownloadTest, AnArchiveWithTwoFilesIsAnErrorAndChangesNoLog)
+{
+    auto commands = Start();
+    m_panel.SetArchive(0, Zip(Lines(0, 3)));
+    ASSERT_TRUE(commands->TodayLogGetClick());
+    m_panel.SetArchive(0, Zip({{"log.txt", Lines(3, 6)}, {"readme.txt", "hello"}}));
+    try {
+        commands->TodayLogGetClick();
+        FAIL() << "no error";
+    } catch (const EArchiveError& e) {
+        EXPECT_NE(std::string(e.what()).find(m_dir / "Logs/check.zip"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(AllLog(), Lines(0, 3));
+    EXPECT_EQ(commands->LoadedLog().Count(), 4);
+}
+
+TEST_F(DownloadTest, AnArchiveCannotReplaceTheContinuousLog)
+{
+    auto commands = Start();
+    m_panel.SetArchive(0, Zip(Lines(0, 3)));
+    ASSERT_TRUE(commands->TodayLogGetClick());
+    m_panel.SetArchive(0, Zip({{"AllLog.txt", "nothing"}}));
+    EXPECT_THROW(commands->TodayLogGetClick(), EArchiveError);
+    EXPECT_EQ(AllLog(), Lines(0, 3));
+}
+
+TEST_F(DownloadTest, ACancelledLoginChangesNoFile)
+{
+    auto commands = Start(false);
+    const auto before = std::distance(std::filesystem::directory_iterator(m_dir.Path()), {});
+    EXPECT_FALSE(commands->TodayLogGetClick());
+    EXPECT_EQ(m_dialog.shown, 1);
+    EXPECT_TRUE(m_panel.Requests().empty());
+    EXPECT_TRUE(m_messenger.messages.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), before);
+}
+
+TEST(DownloadCli, DownloadsThroughTheProgram)
+{
+    TCliRunner cli;
+    TFakePanel panel;
+    panel.Start();
+    panel.SetArchive(0, Zip(Lines(0, 9)));
+
+    // Without stored credentials it never waits for a dialog.
+    WriteFile(cli.App() + "/ConnectIndo.txt", ConnectSettings(panel, false));
+    TCliRun run = cli.Run("download today");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("lumoview-cli login"), std::string::npos) << run.err;
+
+    WriteFile(cli.App() + "/ConnectIndo.txt", ConnectSettings(panel, true));
+    run = cli.Run("download today --open");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(cli.App() + "/Logs/AllLog.txt"), Lines(0, 9));
+    EXPECT_NE(run.out.find("2025-12-13.html"), std::string::npos) << run.out;
+    EXPECT_EQ(cli.Opened(true), cli.App() + "/html/2025-12-13.html\n");
+
+    // A missing link: the message, the challenge page's path, exit status 1.
+    panel.OmitLink(TPanelLink::Download);
+    run = cli.Run("download week");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("解析ページへのアクセスに失敗しました。"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(cli.App() + "/check.html"), std::string::npos) << run.err;
+
+    EXPECT_EQ(cli.Run("download tomorrow").status, 2);
+}
+
+} // namespace
