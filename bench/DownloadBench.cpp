@@ -1,0 +1,90 @@
+// Times what a download costs once the archive is on disk: appending a downloaded log to a
+// large continuous log, then loading and reporting the result.
+//
+//   lumo_bench_download [CONTINUOUS_LINES [DOWNLOADED_LINES]]   (default 1000000 10000)
+
+#include "CommProc.h"
+#include "ContinuousLog.h"
+#include "FileUtil.h"
+#include "LogGenerator.h"
+#include "ReportWriter.h"
+#include "TLog.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class TQuiet : public lumo::TWinUtility, public lumo::TMessenger
+{
+public:
+    long ExecuteFile(const std::string&, const std::string&, const std::string&, const std::string&, int,
+                     bool) override
+    {
+        return 0;
+    }
+    void ShowInfo(const std::string& message) override { std::printf("message: %s\n", message.c_str()); }
+};
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const long long stored = argc > 1 ? std::atoll(argv[1]) : 1000000;
+    const long long downloaded = argc > 2 ? std::atoll(argv[2]) : 10000;
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("lumo-bench-download-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "Logs");
+    fs::copy_file(fs::path(LUMO_APP_DIR) / "tablehtml.ini", dir / "tablehtml.ini");
+    fs::copy_file(fs::path(LUMO_APP_DIR) / "newpage.html", dir / "newpage.html");
+    const lumo::TAppDirOverride appDir(dir.string());
+
+    // One long log, cut into the stored part and a download that overlaps it by 100 lines.
+    const std::string whole = (dir / "whole.txt").string();
+    lumo::bench::WriteSyntheticLog(whole, stored + downloaded - 100);
+    {
+        lumo::TLineReader reader(whole);
+        lumo::TAtomicFile all((dir / "Logs/AllLog.txt").string());
+        lumo::TAtomicFile fresh((dir / "Logs/log.txt").string());
+        std::string line;
+        for (long long n = 0; reader.Next(line); ++n) {
+            if (n < stored)
+                all.WriteLine(line);
+            if (n >= stored - 100)
+                fresh.WriteLine(line);
+        }
+        all.Commit();
+        fresh.Commit();
+    }
+    fs::remove(whole);
+
+    TQuiet quiet;
+    auto start = std::chrono::steady_clock::now();
+    const std::string load = lumo::AppendContinuousLog((dir / "Logs/log.txt").string(), quiet);
+    const double appendSeconds = Seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    lumo::TlumoLogs logs;
+    logs.LoadFromFile(load);
+    const double loadSeconds = Seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    const auto summary = lumo::WriteReport(logs, false, quiet);
+    const double reportSeconds = Seconds(start);
+
+    std::printf("continuous log %lld lines + download %lld lines (100 overlapping)\n", stored, downloaded);
+    std::printf("append: %.2f s   load: %.2f s (%d records)   report: %.2f s (%d pages)   peak memory %.0f MiB\n",
+                appendSeconds, loadSeconds, logs.Count(), reportSeconds, summary.pagesWritten,
+                lumo::bench::PeakMemoryBytes() / 1048576.0);
+    fs::remove_all(dir);
+    return 0;
+}
