@@ -1,6 +1,7 @@
 // The open and newest commands of lumoview-cli, run as a program on a copied application folder.
 
 #include "ArchiveBuilder.h"
+#include "CliRunner.h"
 #include "Charset.h"
 #include "FileUtil.h"
 #include "ReportTestSupport.h"
@@ -30,60 +31,24 @@ std::string Log(const std::vector<unsigned>& days)
     return text;
 }
 
-struct TRun
-{
-    int status = -1;
-    std::string out; // Shift-JIS, converted back from the terminal's UTF-8
-    std::string err;
-};
-
 /** The program and its templates in a folder of their own, and a browser stand-in that notes what it is given. */
 class OpenCliTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories(App());
-        for (const char* name : { "lumoview-cli", "tablehtml.ini", "newpage.html" })
-            std::filesystem::copy(std::string(LUMO_APP_DIR) + "/" + name, App() + "/" + name);
-        WriteFile(m_dir / "bin/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + (m_dir / "opened.txt") + "'\n");
-        std::filesystem::permissions(m_dir / "bin/xdg-open", std::filesystem::perms::owner_all);
-    }
-
-    std::string App() const { return m_dir / "app"; }
-
-    /** Runs lumoview-cli with args from the test's folder. */
-    TRun Run(const std::string& args)
-    {
-        const std::string command = "cd '" + m_dir.Path() + "' && LANG=C.UTF-8 LC_ALL=C.UTF-8 PATH='" + (m_dir / "bin")
-            + "':\"$PATH\" '" + App() + "/lumoview-cli' " + args + " >'" + (m_dir / "out") + "' 2>'" + (m_dir / "err")
-            + "'";
-        const int raw = std::system(command.c_str());
-        TRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = Utf8ToSjis(ReadFile(m_dir / "out"));
-        run.err = Utf8ToSjis(ReadFile(m_dir / "err"));
-        return run;
-    }
-
-    /** What the browser stand-in was given, waiting a little since it runs detached. */
-    std::string Opened(bool expectSome)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(expectSome ? 10 : 1);
-        while (std::chrono::steady_clock::now() < until && !FileExists(m_dir / "opened.txt"))
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return FileExists(m_dir / "opened.txt") ? ReadFile(m_dir / "opened.txt") : std::string();
-    }
+    std::string App() const { return m_cli.App(); }
+    TCliRun Run(const std::string& args) { return m_cli.Run(args); }
+    std::string Opened(bool expectSome) { return m_cli.Opened(expectSome); }
 
     std::string OpenDirSetting() { return ReadFile(App() + "/Lumoview.ini"); }
 
-    TTempDir m_dir;
+    TCliRunner m_cli;
+    const TTempDir& m_dir = m_cli.Dir();
 };
 
 TEST_F(OpenCliTest, OpenCopiesReportsAndRemembersTheFolder)
 {
     WriteFile(m_dir / "data/a.txt", Log({ 1, 2, 3 }));
-    const TRun run = Run("open data/a.txt"); // relative to the working folder
+    const TCliRun run = Run("open data/a.txt"); // relative to the working folder
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "3 件の記録を読み込み、3 ページを書き出しました。最新のページ: " + App() + "/html/2005-7-3.html\n");
@@ -91,7 +56,7 @@ TEST_F(OpenCliTest, OpenCopiesReportsAndRemembersTheFolder)
     EXPECT_NE(OpenDirSetting().find("OPENDIR=" + (m_dir / "data")), std::string::npos) << OpenDirSetting();
     EXPECT_EQ(Opened(false), "") << "opened without --open";
 
-    const TRun again = Run("open data/a.txt --open");
+    const TCliRun again = Run("open data/a.txt --open");
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(Opened(true), App() + "/html/2005-7-3.html\n");
 }
@@ -114,7 +79,7 @@ TEST_F(OpenCliTest, OpenErrorsAndUsage)
         { "newest data", 2, "newest takes no arguments" },
     };
     for (const auto& c : cases) {
-        const TRun run = Run(c.args);
+        const TCliRun run = Run(c.args);
         EXPECT_EQ(run.status, c.status) << c.args;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << c.args << ": " << SjisToUtf8(run.err);
         EXPECT_FALSE(DirectoryExists(App() + "/html")) << c.args;
@@ -124,7 +89,7 @@ TEST_F(OpenCliTest, OpenErrorsAndUsage)
 
 TEST_F(OpenCliTest, NewestReportsTheNewestArchiveOrSaysThereIsNone)
 {
-    const TRun none = Run("newest");
+    const TCliRun none = Run("newest");
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "なし\n");
     EXPECT_NE(none.err.find(App() + "/Logs"), std::string::npos) << SjisToUtf8(none.err);
@@ -146,7 +111,7 @@ TEST_F(OpenCliTest, NewestReportsTheNewestArchiveOrSaysThereIsNone)
     stamp(App() + "/Logs/older.zip", 8);
     stamp(App() + "/Logs/sub/check.zip", 9);
 
-    const TRun run = Run("newest --open");
+    const TCliRun run = Run("newest --open");
     EXPECT_EQ(run.status, 0) << SjisToUtf8(run.err);
     EXPECT_EQ(run.out,
               "2005.7.3 9:5 " + App()
