@@ -137,9 +137,9 @@ void TFilterState::ClearLists()
 
 void TFilterState::FillLists(const TLogs& logs)
 {
-    m_index.Build(logs);
-    for (int f = 0; f < kRecordFieldCount; ++f)
-        m_lists[static_cast<size_t>(f)].Assign(m_index.ListItems(static_cast<TRecordField>(f)));
+    auto items = m_index.Build(logs);
+    for (size_t f = 0; f < kRecordFieldCount; ++f)
+        m_lists[f].Assign(std::move(items[f]));
     if (logs.Count() == 0)
         return;
 

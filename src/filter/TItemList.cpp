@@ -1,7 +1,7 @@
 #include "TItemList.h"
 
+#include "Collation.h"
 #include "Errors.h"
-#include "jString.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ namespace {
 
 bool LessText(const std::string& a, const std::string& b)
 {
-    return JCompareText(a, b) < 0;
+    return CompareListText(a, b) < 0;
 }
 
 } // namespace
@@ -36,17 +36,17 @@ const std::string& TItemList::Item(int index) const
 int TItemList::IndexOf(std::string_view text) const
 {
     if (m_sorted) {
-        // JCompareText orders exactly as JSameText compares, so equal texts sit together.
+        // The order agrees with the lookup's equality, so equal texts sit together.
         const auto it = std::lower_bound(m_items.begin(), m_items.end(), text,
                                          [](const std::string& item, std::string_view key) {
-                                             return JCompareText(item, key) < 0;
+                                             return CompareListText(item, key) < 0;
                                          });
-        if (it != m_items.end() && JSameText(*it, text))
+        if (it != m_items.end() && SameListText(*it, text))
             return static_cast<int>(it - m_items.begin());
         return -1;
     }
     for (size_t i = 0; i < m_items.size(); ++i) {
-        if (JSameText(m_items[i], text))
+        if (SameListText(m_items[i], text))
             return static_cast<int>(i);
     }
     return -1;

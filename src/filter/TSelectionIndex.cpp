@@ -1,105 +1,97 @@
 #include "TSelectionIndex.h"
 
-#include "jString.h"
+#include "Collation.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace lumo {
 
 void TSelectionIndex::Clear()
 {
-    for (auto& field : m_fields)
-        field = TField();
+    m_itemCounts = {};
     m_records.clear();
+    m_records.shrink_to_fit();
 }
 
-int TSelectionIndex::IdOf(TField& field, std::string_view value)
-{
-    if (const auto it = field.ids.find(value); it != field.ids.end())
-        return it->second;
-    const int id = static_cast<int>(field.values.size());
-    field.values.emplace_back(value);
-    field.ids.emplace(field.values.back(), id);
-    const auto [group, isNew] = field.groups.try_emplace(JLowerAscii(value), static_cast<int>(field.groupFirst.size()));
-    if (isNew)
-        field.groupFirst.push_back(id);
-    field.groupOf.push_back(group->second);
-    return id;
-}
-
-void TSelectionIndex::Build(const TLogs& logs)
+TSelectionIndex::TListItems TSelectionIndex::Build(const TLogs& logs)
 {
     Clear();
+    // While gathering, values are views into the records: nothing is copied but the items.
+    struct TGather
+    {
+        std::unordered_map<std::string_view, std::uint32_t, TListTextHash, TListTextEqual> groups;
+        std::vector<std::string_view> spellings; // group -> its first spelling
+    };
+    std::array<TGather, kRecordFieldCount> gather;
     m_records.reserve(static_cast<size_t>(logs.Count()));
     for (const TLog& record : logs) {
-        std::array<std::int32_t, kRecordFieldCount> ids {};
-        for (int f = 0; f < kRecordFieldCount; ++f)
-            ids[static_cast<size_t>(f)] = IdOf(m_fields[static_cast<size_t>(f)], FieldOf(record, static_cast<TRecordField>(f)));
+        std::array<std::uint32_t, kRecordFieldCount> ids {};
+        for (size_t f = 0; f < kRecordFieldCount; ++f) {
+            TGather& g = gather[f];
+            const std::string_view value = FieldOf(record, static_cast<TRecordField>(f));
+            const auto [it, added] = g.groups.try_emplace(value, static_cast<std::uint32_t>(g.spellings.size()));
+            if (added)
+                g.spellings.push_back(value);
+            ids[f] = it->second | (value == g.spellings[it->second] ? 0u : kVariant);
+        }
         m_records.push_back(ids);
     }
-    for (int f = 0; f < kRecordFieldCount; ++f)
-        Order(static_cast<TRecordField>(f));
-}
 
-void TSelectionIndex::Order(TRecordField which)
-{
-    TField& field = m_fields[static_cast<size_t>(which)];
-    std::vector<int> items; // exact ids of the list items, in list order
-    items.reserve(field.groupFirst.size());
-    for (const int id : field.groupFirst) {
-        if (which == TRecordField::HostName && field.values[static_cast<size_t>(id)].empty())
-            continue;
-        items.push_back(id);
+    TListItems items;
+    std::array<std::vector<std::uint32_t>, kRecordFieldCount> itemOfGroup;
+    for (size_t f = 0; f < kRecordFieldCount; ++f) {
+        const auto field = static_cast<TRecordField>(f);
+        TGather& g = gather[f];
+        g.groups = {};
+        std::vector<std::uint32_t> order;
+        order.reserve(g.spellings.size());
+        for (std::uint32_t group = 0; group < g.spellings.size(); ++group) {
+            if (field == TRecordField::HostName && g.spellings[group].empty())
+                continue;
+            order.push_back(group);
+        }
+        if (field == TRecordField::UserID || field == TRecordField::AnalysisPage) {
+            std::sort(order.begin(), order.end(), [&g](std::uint32_t a, std::uint32_t b) {
+                return CompareListText(g.spellings[a], g.spellings[b]) < 0;
+            });
+        }
+        itemOfGroup[f].assign(g.spellings.size(), kNoItem);
+        items[f].reserve(order.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i) {
+            itemOfGroup[f][order[i]] = i;
+            items[f].emplace_back(g.spellings[order[i]]);
+        }
+        m_itemCounts[f] = static_cast<int>(order.size());
     }
-    if (which == TRecordField::UserID || which == TRecordField::AnalysisPage) {
-        std::sort(items.begin(), items.end(), [&field](int a, int b) {
-            return JCompareText(field.values[static_cast<size_t>(a)], field.values[static_cast<size_t>(b)]) < 0;
-        });
+    for (auto& ids : m_records) {
+        for (size_t f = 0; f < kRecordFieldCount; ++f)
+            ids[f] = itemOfGroup[f][ids[f] & ~kVariant] | (ids[f] & kVariant);
     }
-    std::vector<int> itemOfGroup(field.groupFirst.size(), -1);
-    for (size_t i = 0; i < items.size(); ++i)
-        itemOfGroup[static_cast<size_t>(field.groupOf[static_cast<size_t>(items[i])])] = static_cast<int>(i);
-    field.itemOfValue.resize(field.values.size());
-    for (size_t id = 0; id < field.values.size(); ++id)
-        field.itemOfValue[id] = itemOfGroup[static_cast<size_t>(field.groupOf[id])];
-    field.valueOfItem = std::move(items);
-    field.groups.clear(); // only needed while gathering
-}
-
-std::vector<std::string> TSelectionIndex::ListItems(TRecordField which) const
-{
-    const TField& field = m_fields[static_cast<size_t>(which)];
-    std::vector<std::string> out;
-    out.reserve(field.valueOfItem.size());
-    for (const int id : field.valueOfItem)
-        out.push_back(field.values[static_cast<size_t>(id)]);
-    return out;
+    return items;
 }
 
 void TSelectionIndex::SelectRelated(TRecordField sourceField, const TItemList& source, TRecordField targetField,
                                     TItemList& target) const
 {
-    const TField& from = m_fields[static_cast<size_t>(sourceField)];
-    const TField& to = m_fields[static_cast<size_t>(targetField)];
-    if (source.SelectedCount() == 0)
-        return;
-    if (static_cast<size_t>(source.Count()) != from.valueOfItem.size()
-        || static_cast<size_t>(target.Count()) != to.valueOfItem.size())
-        return; // lists not filled from this index
-    target.ClearSelection();
-    // An item is compared with records by its own exact text, so an item spelled Guest
-    // finds the records of Guest, not those of guest.
-    std::vector<unsigned char> wanted(from.values.size(), 0);
-    for (const int item : source.SelectedIndexes())
-        wanted[static_cast<size_t>(from.valueOfItem[static_cast<size_t>(item)])] = 1;
     const auto s = static_cast<size_t>(sourceField);
     const auto t = static_cast<size_t>(targetField);
+    if (source.SelectedCount() == 0)
+        return;
+    if (source.Count() != m_itemCounts[s] || target.Count() != m_itemCounts[t])
+        return; // lists not filled from this index
+    target.ClearSelection();
+    std::vector<unsigned char> wanted(static_cast<size_t>(source.Count()), 0);
+    for (const int item : source.SelectedIndexes())
+        wanted[static_cast<size_t>(item)] = 1;
     for (const auto& ids : m_records) {
-        if (!wanted[static_cast<size_t>(ids[s])])
+        const std::uint32_t from = ids[s];
+        if (from == kNoItem || (from & kVariant) || !wanted[from])
             continue;
-        const int item = to.itemOfValue[static_cast<size_t>(ids[t])];
-        if (item >= 0)
-            target.SetSelected(item, true);
+        const std::uint32_t to = ids[t] & ~kVariant;
+        if (to != kNoItem)
+            target.SetSelected(static_cast<int>(to), true);
     }
 }
 
