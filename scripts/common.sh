@@ -12,6 +12,9 @@ BUILD_PACKAGES=(
     libgtest-dev libgmock-dev
 )
 
+# What only the tests need: a keyring to store a password in, and a real browser.
+TEST_PACKAGES=(gnome-keyring dbus chromium)
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
