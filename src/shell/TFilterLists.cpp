@@ -1,0 +1,140 @@
+#include "TFilterLists.h"
+
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+
+namespace lumo::shell {
+
+namespace {
+
+const char* const kDragFormat = "application/x-lumoview-items";
+
+bool IsPartsList(TListId id)
+{
+    return !IsSelectionList(id);
+}
+
+} // namespace
+
+TLumoListWidget::TLumoListWidget(TListId id, QWidget* parent)
+    : QListWidget(parent)
+    , m_id(id)
+{
+    setUniformItemSizes(true);
+    if (IsSelectionList(id)) {
+        setSelectionMode(QAbstractItemView::ExtendedSelection);
+        setDragEnabled(true);
+        setDragDropMode(QAbstractItemView::DragOnly);
+    } else {
+        setSelectionMode(id == TListId::lstAnalyserDiscrimination ? QAbstractItemView::SingleSelection
+                                                                   : QAbstractItemView::ExtendedSelection);
+        setAcceptDrops(true);
+        setDragDropMode(QAbstractItemView::DropOnly);
+    }
+
+    if (IsSelectionList(id)) {
+        m_popup = new QMenu(this);
+        m_popup->addAction(QStringLiteral("クリップボードサーチ"), this, [this] { emit clipboardSearchRequested(m_id); });
+    } else if (id == TListId::lstException || id == TListId::lstSqueeze) {
+        m_popup = new QMenu(this);
+        m_popup->addAction(QStringLiteral("削除"), this, [this] { emit deleteRequested(m_id); });
+    }
+}
+
+const TLumoListWidget* TLumoListWidget::DropSource(const QDropEvent* event) const
+{
+    if (!IsPartsList(m_id))
+        return nullptr;
+    const auto* source = qobject_cast<const TLumoListWidget*>(event->source());
+    if (!source || !source->IsSelectionSource() || source->window() != window())
+        return nullptr;
+    return source;
+}
+
+void TLumoListWidget::startDrag(Qt::DropActions)
+{
+    if (selectedItems().isEmpty())
+        return;
+    // The drop reads the source's selection; the data only names the list.
+    auto* mime = new QMimeData;
+    mime->setData(kDragFormat, QByteArray::number(static_cast<int>(m_id)));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+void TLumoListWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DropSource(event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TLumoListWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (DropSource(event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TLumoListWidget::dropEvent(QDropEvent* event)
+{
+    const TLumoListWidget* source = DropSource(event);
+    if (!source) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit partsDropped(source->ListId(), m_id);
+}
+
+void TLumoListWidget::keyPressEvent(QKeyEvent* event)
+{
+    // Only Ctrl+V exactly: Ctrl+Shift+V and a plain V are ordinary keys.
+    if (IsSelectionList(m_id) && event->key() == Qt::Key_V
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        event->accept();
+        emit clipboardSearchRequested(m_id);
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void TLumoListWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (IsPartsList(m_id) && event->key() == Qt::Key_Delete && !event->isAutoRepeat()) {
+        event->accept();
+        emit deleteRequested(m_id);
+        return;
+    }
+    QListWidget::keyReleaseEvent(event);
+}
+
+void TLumoListWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_popup) {
+        QListWidget::contextMenuEvent(event);
+        return;
+    }
+    m_popup->exec(event->globalPos());
+}
+
+void TClickLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+} // namespace lumo::shell

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "TFilterState.h"
+
+#include <QLabel>
+#include <QListWidget>
+
+class QMenu;
+
+namespace lumo::shell {
+
+/**
+ * One list of the filter window. The four selection lists are drag sources (their
+ * selected items) and answer Ctrl+V with the clipboard search; the three parts lists take
+ * drops from the selection lists of the same window only, and answer the Delete key on
+ * its release. What these gestures do is the window's business: the list only reports
+ * them as signals.
+ */
+class TLumoListWidget : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    TLumoListWidget(TListId id, QWidget* parent);
+
+    TListId ListId() const { return m_id; }
+    bool IsSelectionSource() const { return IsSelectionList(m_id); }
+
+    /** The list's pop-up menu; null for the analyser-identification list, which has none. */
+    QMenu* PopupMenu() const { return m_popup; }
+
+    /** The selection list that a drop comes from, or null when it may not be dropped here. */
+    const TLumoListWidget* DropSource(const QDropEvent* event) const;
+
+signals:
+    /** Selected items of source were dropped on this list. */
+    void partsDropped(lumo::TListId source, lumo::TListId target);
+    /** Ctrl+V, or the menu item "クリップボードサーチ". */
+    void clipboardSearchRequested(lumo::TListId list);
+    /** Delete released, or the menu item "削除". */
+    void deleteRequested(lumo::TListId list);
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    TListId m_id;
+    QMenu* m_popup = nullptr;
+};
+
+/** A label that reports a left click (the check-all toggle). */
+class TClickLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+} // namespace lumo::shell

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "TFilterLists.h"
+#include "TLumoCommands.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+
+namespace lumo::shell {
+
+/**
+ * The filter window "絞り込み設定": a view over the core's filter state. It shows the date
+ * fields, the four selection lists with their count labels, the three parts lists and the
+ * browser tick, and turns each gesture into one call of the core, then shows the models
+ * again. Items show decoded text and keep their Shift-JIS bytes in Qt::UserRole.
+ *
+ * Showing it fills it from the loaded log; closing it, whichever way ("更新", the close box,
+ * Esc, the tray's exit), saves the analyser-identification list first. When that save
+ * fails the error is shown and the window stays open.
+ */
+class TFilterWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /**
+     * Runs a core call, showing what it raises in the error box; returns whether it ran
+     * through. A long call gets a progress dialog and is refused while another long
+     * command is running.
+     */
+    using TRunner = std::function<bool(const std::function<void()>& call, bool longCall)>;
+
+    TFilterWindow(TLumoCommands& commands, TRunner runner, QWidget* parent = nullptr);
+
+    TLumoListWidget* List(TListId id) const { return m_lists[static_cast<size_t>(id)]; }
+    QComboBox* DateCombo(TDateFieldId id) const { return m_dates[static_cast<size_t>(id)]; }
+    /** The count label of a selection list. */
+    QLabel* CountLabel(TListId id) const { return m_countLabels[static_cast<size_t>(id)]; }
+    TClickLabel* CheckAllLabel() const { return m_checkAll; }
+    QCheckBox* RunBrowserBox() const { return m_runBrowser; }
+    QPushButton* UpdateButton() const { return m_update; }
+
+    /** Fills the window anew from the loaded log, as a new showing does. */
+    void Refill();
+
+signals:
+    /** The window is about to close: the tray enables its filter item again. */
+    void closing();
+    /** "更新" wrote the filtered report (the browser tick may have changed). */
+    void reported();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    QWidget* BuildPanel();
+    TLumoListWidget* MakeList(TListId id, const char* name);
+
+    void ShowAll();
+    void ShowItems(TListId id);
+    void ShowSelection(TListId id);
+    void ShowCounts();
+    void ShowDates();
+
+    void PushSelection(TListId id);
+    void OnSelectionChanged(TListId id);
+    void OnItemChanged(QListWidgetItem* item);
+    void OnDropped(TListId source, TListId target);
+    void OnClipboardSearch(TListId id);
+    void OnDelete(TListId id);
+    void OnCheckAll();
+    void OnUpdate();
+
+    bool Run(const std::function<void()>& call) { return m_runner(call, false); }
+
+    TLumoCommands& m_commands;
+    TFilterState& m_filter;
+    TRunner m_runner;
+    std::array<TLumoListWidget*, kListCount> m_lists {};
+    std::array<QComboBox*, kDateFieldCount> m_dates {};
+    std::array<QLabel*, 4> m_countLabels {};
+    TClickLabel* m_checkAll = nullptr;
+    QCheckBox* m_runBrowser = nullptr;
+    QPushButton* m_update = nullptr;
+    bool m_showing = false; // set while the widgets are being filled from the models
+};
+
+} // namespace lumo::shell

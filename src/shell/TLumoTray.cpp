@@ -1,0 +1,339 @@
+#include "TLumoTray.h"
+
+#include "ConnectSettings.h"
+#include "Errors.h"
+#include "SjisText.h"
+#include "TCommandProgress.h"
+#include "TFilterWindow.h"
+#include "TMenuWindow.h"
+#include "TMessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+
+#include <optional>
+
+namespace lumo::shell {
+
+namespace {
+
+// Items run only while no long command runs; the others stay usable throughout.
+const char* const kCommandItems[] = {"N2",          "LogOpen1",    "UserConf",  "TodayLogGet", "YesterdayLogGet",
+                                     "WeekLogGet",  "MonthLogGet", "NewArcName", "N1"};
+
+QString ErrorText(const std::exception& error)
+{
+    if (dynamic_cast<const ELumoError*>(&error))
+        return FromSjis(error.what());
+    return QString::fromLocal8Bit(error.what());
+}
+
+} // namespace
+
+TLumoTray::TLumoTray(const TLumoPorts& ports, QObject* parent)
+    : QObject(parent)
+    , m_commands(std::make_unique<TLumoCommands>(ports))
+    , m_menu(std::make_unique<QMenu>())
+{
+    BuildMenu();
+    m_filterWindow = new TFilterWindow(
+        *m_commands,
+        [this](const std::function<void()>& call, bool longCall) {
+            return Run(call, longCall ? TRunKind::Long : TRunKind::Quick, QStringLiteral("絞り込み設定"));
+        });
+    m_filterWindow->setWindowIcon(AppIcon());
+    connect(m_filterWindow, &TFilterWindow::closing, this, [this] { Action(QStringLiteral("N2"))->setEnabled(!m_busy); });
+    connect(m_filterWindow, &TFilterWindow::reported, this,
+            [this] { Action(QStringLiteral("AfterOpenBrowser"))->setChecked(m_commands->AfterOpenBrowser()); });
+
+    m_clickTimer.setSingleShot(true);
+    connect(&m_clickTimer, &QTimer::timeout, this, &TLumoTray::OnSingleClickTimer);
+}
+
+TLumoTray::~TLumoTray()
+{
+    delete m_filterWindow.data();
+    delete m_menuWindow;
+    delete m_tray;
+}
+
+TFilterWindow* TLumoTray::FilterWindow() const
+{
+    return m_filterWindow;
+}
+
+QIcon TLumoTray::AppIcon()
+{
+    return QIcon(QStringLiteral(":/lumoview/lumoview.png"));
+}
+
+int TLumoTray::SingleClickDelay()
+{
+    return QApplication::doubleClickInterval() + 50;
+}
+
+QAction* TLumoTray::Action(const QString& name) const
+{
+    return m_menu->findChild<QAction*>(name);
+}
+
+QAction* TLumoTray::AddItem(QMenu* menu, const char* name, const QString& caption)
+{
+    // Actions are children of the top menu, so Action() finds those of the submenus too.
+    auto* action = new QAction(caption, m_menu.get());
+    action->setObjectName(QString::fromLatin1(name));
+    menu->addAction(action);
+    return action;
+}
+
+void TLumoTray::BuildMenu()
+{
+    QMenu* menu = m_menu.get();
+    menu->setObjectName(QStringLiteral("PopupMenu1"));
+    connect(AddItem(menu, "N2", QStringLiteral("絞り込み設定")), &QAction::triggered, this, &TLumoTray::N2Click);
+    connect(AddItem(menu, "LogOpen1", QStringLiteral("ﾛｸﾞﾌｧｲﾙを開く")), &QAction::triggered, this,
+            &TLumoTray::LogOpen1Click);
+
+    auto* download = new QMenu(QStringLiteral("自動ダウンロード"), menu);
+    download->menuAction()->setObjectName(QStringLiteral("AutoDownload"));
+    menu->addMenu(download);
+    connect(AddItem(download, "UserConf", QStringLiteral("ﾕｰｻﾞｰ設定")), &QAction::triggered, this,
+            &TLumoTray::UserConfClick);
+    const struct
+    {
+        const char* name;
+        const char* caption;
+        int period;
+    } periods[] = {{"TodayLogGet", "今日", kToday},
+                   {"YesterdayLogGet", "昨日", kYesterday},
+                   {"WeekLogGet", "一週間", kWeek},
+                   {"MonthLogGet", "一ヶ月", kMonth}};
+    for (const auto& period : periods) {
+        const int value = period.period;
+        connect(AddItem(download, period.name, QString::fromUtf8(period.caption)), &QAction::triggered, this,
+                [this, value] { DownloadClick(value); });
+    }
+
+    auto* newest = new QMenu(QStringLiteral("最新ｱｰｶｲﾌﾞ"), menu);
+    newest->menuAction()->setObjectName(QStringLiteral("NewArc"));
+    menu->addMenu(newest);
+    QAction* newestItem = AddItem(newest, "NewArcName", FromSjis(m_commands->Newest().Caption()));
+    newestItem->setEnabled(m_commands->Newest().Enabled());
+    connect(newest, &QMenu::aboutToShow, this, &TLumoTray::NewArcClick);
+    connect(newestItem, &QAction::triggered, this, &TLumoTray::NewArcNameClick);
+
+    QAction* browser = AddItem(menu, "AfterOpenBrowser", QStringLiteral("処理後ﾌﾞﾗｳｻﾞを起動"));
+    browser->setCheckable(true);
+    browser->setChecked(m_commands->AfterOpenBrowser());
+    connect(browser, &QAction::toggled, this, [this](bool on) { m_commands->SetAfterOpenBrowser(on); });
+
+    connect(AddItem(menu, "OpenLumo", FromSjis(ControlPanelHost())), &QAction::triggered, this,
+            &TLumoTray::OpenLumoClick);
+    connect(AddItem(menu, "N1", QStringLiteral("終了")), &QAction::triggered, this, &TLumoTray::N1Click);
+}
+
+void TLumoTray::Start(bool trayAvailable)
+{
+    if (trayAvailable) {
+        m_tray = new QSystemTrayIcon(AppIcon());
+        m_tray->setToolTip(QStringLiteral("TipHelp"));
+        m_tray->setContextMenu(m_menu.get());
+        connect(m_tray, &QSystemTrayIcon::activated, this, &TLumoTray::OnActivated);
+        m_tray->show();
+        return;
+    }
+    m_menuWindow = new TMenuWindow(m_menu.get(), AppIcon());
+    connect(m_menuWindow, &TMenuWindow::closeRequested, this, &TLumoTray::N1Click);
+    m_menuWindow->show();
+}
+
+bool TLumoTray::Run(const std::function<void()>& call, TRunKind kind, const QString& title)
+{
+    const bool alone = kind != TRunKind::Quick;
+    if (alone && m_busy)
+        return false;
+    std::optional<TCommandProgress> progress;
+    if (alone) {
+        m_busy = true;
+        UpdateItems();
+    }
+    if (kind == TRunKind::Long || kind == TRunKind::Download) {
+        progress.emplace(title.isEmpty() ? QStringLiteral("lumoView") : title);
+        m_commands->SetProgress(progress->WorkCallback());
+        if (kind == TRunKind::Download)
+            m_commands->AutoLogin().SetProgress(progress->DownloadCallback());
+    }
+
+    QString error;
+    try {
+        call();
+    } catch (const std::exception& e) {
+        error = ErrorText(e);
+    }
+
+    if (progress) {
+        m_commands->SetProgress({});
+        m_commands->AutoLogin().SetProgress({});
+        progress.reset();
+    }
+    if (alone) {
+        m_busy = false;
+        UpdateItems();
+    }
+    if (error.isNull())
+        return true;
+    TMessageBox::Error(nullptr, error);
+    return false;
+}
+
+void TLumoTray::UpdateItems()
+{
+    for (const char* name : kCommandItems)
+        Action(QString::fromLatin1(name))->setEnabled(!m_busy);
+    if (m_filterWindow && m_filterWindow->isVisible())
+        Action(QStringLiteral("N2"))->setEnabled(false);
+    if (!m_commands->Newest().Enabled())
+        Action(QStringLiteral("NewArcName"))->setEnabled(false);
+}
+
+void TLumoTray::AfterLoad()
+{
+    // A log loaded while the filter window is open replaces what the window shows.
+    if (m_filterWindow && m_filterWindow->isVisible())
+        m_filterWindow->Refill();
+}
+
+// --- The menu's commands ------------------------------------------------------------------
+
+void TLumoTray::N2Click()
+{
+    if (m_filterWindow->isVisible()) {
+        m_filterWindow->raise();
+        m_filterWindow->activateWindow();
+        return;
+    }
+    bool mayShow = false;
+    if (!Run([&] { mayShow = m_commands->N2Click(); }, TRunKind::Exclusive) || !mayShow)
+        return;
+    Action(QStringLiteral("N2"))->setEnabled(false);
+    m_filterWindow->show();
+    m_filterWindow->raise();
+    m_filterWindow->activateWindow();
+}
+
+void TLumoTray::LogOpen1Click()
+{
+    bool opened = false;
+    Run([&] { opened = m_commands->LogOpen1Click(); }, TRunKind::Long, QStringLiteral("ﾛｸﾞﾌｧｲﾙを開く"));
+    if (opened)
+        AfterLoad();
+}
+
+void TLumoTray::NewArcClick()
+{
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    m_commands->Newest().SetOnIdle([&sinceEvents] {
+        if (sinceEvents.elapsed() >= 20) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+    });
+    Run([this] { m_commands->NewArcClick(); }, TRunKind::Exclusive);
+    m_commands->Newest().SetOnIdle({});
+    QAction* item = Action(QStringLiteral("NewArcName"));
+    item->setText(FromSjis(m_commands->Newest().Caption()));
+    item->setEnabled(m_commands->Newest().Enabled() && !m_busy);
+}
+
+void TLumoTray::NewArcNameClick()
+{
+    if (Run([this] { m_commands->NewArcNameClick(); }, TRunKind::Long, QStringLiteral("最新ｱｰｶｲﾌﾞ")))
+        AfterLoad();
+}
+
+void TLumoTray::UserConfClick()
+{
+    Run([this] { m_commands->UserConfClick(); }, TRunKind::Exclusive);
+}
+
+void TLumoTray::DownloadClick(int period)
+{
+    bool reported = false;
+    Run(
+        [&] {
+            switch (period) {
+            case kYesterday:
+                reported = m_commands->YesterdayLogGetClick();
+                break;
+            case kWeek:
+                reported = m_commands->WeekLogGetClick();
+                break;
+            case kMonth:
+                reported = m_commands->MonthLogGetClick();
+                break;
+            default:
+                reported = m_commands->TodayLogGetClick();
+                break;
+            }
+        },
+        TRunKind::Download, QStringLiteral("自動ダウンロード"));
+    if (reported)
+        AfterLoad();
+}
+
+void TLumoTray::OpenLumoClick()
+{
+    Run([this] { m_commands->OpenLumoClick(); });
+}
+
+void TLumoTray::N1Click()
+{
+    if (m_busy)
+        return;
+    Action(QStringLiteral("N2"))->setEnabled(true);
+    if (m_filterWindow->isVisible()) {
+        m_filterWindow->close();
+        return;
+    }
+    if (Run([this] { m_commands->Exit(); }))
+        emit exitRequested();
+}
+
+// --- The icon's clicks --------------------------------------------------------------------
+
+void TLumoTray::OnActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        if (!m_clickPending) {
+            m_clickPending = true;
+            m_clickTimer.start(SingleClickDelay());
+        } else {
+            m_clickPending = false;
+        }
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        // The click the double click began is not a single click.
+        m_clickPending = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void TLumoTray::OnSingleClickTimer()
+{
+    if (!m_clickPending)
+        return;
+    m_clickPending = false;
+    if (m_filterWindow->isVisible()) {
+        m_filterWindow->raise();
+        m_filterWindow->activateWindow();
+    }
+    emit singleClicked();
+}
+
+} // namespace lumo::shell

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "TLumoCommands.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+
+namespace lumo::shell {
+
+class TFilterWindow;
+class TMenuWindow;
+
+/**
+ * The tray program: the icon in the notification area (or, where the desktop has none,
+ * a small window of its own), its pop-up menu, and the mapping of each menu item to one
+ * command of the core. It holds the commands' long-lived objects for the whole run.
+ *
+ * Every command runs on the GUI thread inside Run, the one place where errors are caught:
+ * what a command raises is shown in the error box and the program goes back to waiting.
+ * Long commands show their progress and let events run, so the menu repaints; meanwhile
+ * the other long commands are refused and their items disabled.
+ */
+class TLumoTray : public QObject
+{
+    Q_OBJECT
+
+public:
+    /** How a call runs: briefly, alone (no other long call meanwhile), alone with progress, or as a download. */
+    enum class TRunKind { Quick, Exclusive, Long, Download };
+
+    explicit TLumoTray(const TLumoPorts& ports, QObject* parent = nullptr);
+    ~TLumoTray() override;
+
+    /** Shows the tray icon, or the menu window when trayAvailable is false. */
+    void Start(bool trayAvailable);
+
+    /**
+     * Runs call, showing what it raises in the error box. Returns false when it raised,
+     * or when it is not Quick and another such call is running (then it does not run).
+     */
+    bool Run(const std::function<void()>& call, TRunKind kind = TRunKind::Quick, const QString& title = {});
+    bool Busy() const { return m_busy; }
+
+    TLumoCommands& Commands() { return *m_commands; }
+    QMenu* Menu() const { return m_menu.get(); }
+    /** The menu item of the given object name (N2, LogOpen1, ..., N1), or null. */
+    QAction* Action(const QString& name) const;
+    QSystemTrayIcon* TrayIcon() const { return m_tray; }
+    TMenuWindow* MenuWindow() const { return m_menuWindow; }
+    TFilterWindow* FilterWindow() const;
+    static QIcon AppIcon();
+
+    /** The interval after a click before it counts as a single click: the double-click time plus 50 ms. */
+    static int SingleClickDelay();
+
+signals:
+    /** A single click on the icon (a double click fires none). */
+    void singleClicked();
+    /** The exit command ran through: the program should end. */
+    void exitRequested();
+
+public slots:
+    void N2Click();
+    void LogOpen1Click();
+    void NewArcClick();
+    void NewArcNameClick();
+    void UserConfClick();
+    void DownloadClick(int period);
+    void OpenLumoClick();
+    void N1Click();
+
+private:
+    void BuildMenu();
+    QAction* AddItem(QMenu* menu, const char* name, const QString& caption);
+    void OnActivated(QSystemTrayIcon::ActivationReason reason);
+    void OnSingleClickTimer();
+    void UpdateItems();
+    void AfterLoad();
+
+    std::unique_ptr<TLumoCommands> m_commands;
+    std::unique_ptr<QMenu> m_menu;
+    QSystemTrayIcon* m_tray = nullptr;
+    TMenuWindow* m_menuWindow = nullptr;
+    QPointer<TFilterWindow> m_filterWindow;
+    QTimer m_clickTimer;
+    bool m_clickPending = false;
+    bool m_busy = false;
+};
+
+} // namespace lumo::shell

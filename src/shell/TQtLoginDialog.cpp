@@ -1,0 +1,116 @@
+#include "TQtLoginDialog.h"
+
+#include "SjisText.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace lumo::shell {
+
+std::optional<bool> TQtLoginDialog::s_nextAnswer;
+
+TQtLoginDialog::TQtLoginDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_userName(new QLineEdit(this))
+    , m_password(new QLineEdit(this))
+    , m_keep(new QCheckBox(QStringLiteral("ログイン設定を保存する"), this))
+    , m_ok(new QPushButton(QStringLiteral("OK"), this))
+    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+{
+    setWindowTitle(QStringLiteral("ログイン設定"));
+    setObjectName(QStringLiteral("frmLoginConf"));
+    m_userName->setObjectName(QStringLiteral("tboxUserName"));
+    m_password->setObjectName(QStringLiteral("tboxPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_keep->setObjectName(QStringLiteral("chkKeep"));
+    m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton* button : {m_ok, m_cancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->setFixedSize(75, 25);
+    }
+    m_userName->setFixedWidth(121);
+    m_password->setFixedWidth(121);
+
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(16);
+    fields->setVerticalSpacing(16);
+    fields->addWidget(new QLabel(QStringLiteral("ユーザ名"), this), 0, 0, Qt::AlignRight);
+    fields->addWidget(m_userName, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("パスワード"), this), 1, 0, Qt::AlignRight);
+    fields->addWidget(m_password, 1, 1);
+    fields->addWidget(m_keep, 2, 0, 1, 2, Qt::AlignCenter);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addSpacing(35);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch();
+
+    auto* status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 24, 0, 0);
+    layout->addLayout(fields);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    layout->addSpacing(8);
+    layout->addWidget(status);
+    resize(350, 232);
+
+    setTabOrder(m_userName, m_password);
+    setTabOrder(m_password, m_keep);
+    setTabOrder(m_keep, m_ok);
+    setTabOrder(m_ok, m_cancel);
+
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TQtLoginDialog::SetFields(const std::string& userName, const std::string& password)
+{
+    m_userName->setText(FromSjis(userName));
+    m_password->setText(FromSjis(password));
+}
+
+bool TQtLoginDialog::Execute()
+{
+    if (s_nextAnswer) {
+        const bool answer = *s_nextAnswer;
+        s_nextAnswer.reset();
+        return answer;
+    }
+    m_userName->setFocus();
+    return exec() == QDialog::Accepted;
+}
+
+std::string TQtLoginDialog::UserName() const
+{
+    return ToSjis(m_userName->text());
+}
+
+std::string TQtLoginDialog::Password() const
+{
+    return ToSjis(m_password->text());
+}
+
+bool TQtLoginDialog::KeepSettings() const
+{
+    return m_keep->isChecked();
+}
+
+void TQtLoginDialog::setNextAnswer(bool accepted)
+{
+    s_nextAnswer = accepted;
+}
+
+} // namespace lumo::shell

@@ -1,0 +1,47 @@
+// lumoView, the tray program.
+
+#include "Errors.h"
+#include "SjisText.h"
+#include "TCredentialStore.h"
+#include "TLumoTray.h"
+#include "TMessageBox.h"
+#include "TQtFileDialog.h"
+#include "TQtLoginDialog.h"
+#include "TXdgOpen.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+#include <exception>
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lumoView"));
+    QApplication::setApplicationDisplayName(QStringLiteral("lumoView"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(lumo::shell::TLumoTray::AppIcon());
+
+    lumo::shell::TQtMessenger messenger;
+    lumo::TXdgOpen opener;
+    lumo::shell::TQtFileDialog fileDialog;
+    lumo::shell::TQtLoginDialog loginDialog;
+    lumo::TSecretServiceStore credentials;
+
+    std::unique_ptr<lumo::shell::TLumoTray> tray;
+    try {
+        tray = std::make_unique<lumo::shell::TLumoTray>(
+            lumo::TLumoPorts {messenger, opener, fileDialog, loginDialog, credentials});
+    } catch (const lumo::ELumoError& e) {
+        // Without its settings the program cannot start; say why before ending.
+        lumo::shell::TMessageBox::Error(nullptr, lumo::shell::FromSjis(e.what()));
+        return 1;
+    } catch (const std::exception& e) {
+        lumo::shell::TMessageBox::Error(nullptr, QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+    QObject::connect(tray.get(), &lumo::shell::TLumoTray::exitRequested, &app, &QApplication::quit);
+    tray->Start(QSystemTrayIcon::isSystemTrayAvailable());
+    return QApplication::exec();
+}
