@@ -53,6 +53,8 @@ TAutoLogin::TProgress TCommandProgress::DownloadCallback()
 {
     return [this](const std::string& step, std::uint64_t done, std::uint64_t total) {
         Update(DownloadText(FromSjis(step), done, total), done, total, true);
+        if (m_dialog && m_cancellable && m_dialog->wasCanceled())
+            m_cancelled = true;
         return !m_cancelled;
     };
 }

@@ -12,6 +12,7 @@ namespace lumo::shell {
 namespace {
 
 const char* const kDragFormat = "application/x-lumoview-items";
+QObject* s_testDropSource = nullptr;
 
 bool IsPartsList(TListId id)
 {
@@ -49,10 +50,15 @@ const TLumoListWidget* TLumoListWidget::DropSource(const QDropEvent* event) cons
 {
     if (!IsPartsList(m_id))
         return nullptr;
-    const auto* source = qobject_cast<const TLumoListWidget*>(event->source());
+    const auto* source = qobject_cast<const TLumoListWidget*>(s_testDropSource ? s_testDropSource : event->source());
     if (!source || !source->IsSelectionSource() || source->window() != window())
         return nullptr;
     return source;
+}
+
+void TLumoListWidget::setTestDropSource(QObject* source)
+{
+    s_testDropSource = source;
 }
 
 void TLumoListWidget::startDrag(Qt::DropActions)

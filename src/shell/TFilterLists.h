@@ -29,6 +29,12 @@ public:
     /** The list's pop-up menu; null for the analyser-identification list, which has none. */
     QMenu* PopupMenu() const { return m_popup; }
 
+    /**
+     * Tests cannot start a real drag on the offscreen platform: while set, drops are taken
+     * as coming from source (null restores the real drag source).
+     */
+    static void setTestDropSource(QObject* source);
+
     /** The selection list that a drop comes from, or null when it may not be dropped here. */
     const TLumoListWidget* DropSource(const QDropEvent* event) const;
 

@@ -1,0 +1,395 @@
+// The filter window over a loaded sample log: filling, gestures and the ways it closes.
+
+#include "ShellFixture.h"
+
+#include "Charset.h"
+#include "TFilterWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace lumo;
+using namespace lumo::shelltest;
+using lumo::shell::TFilterWindow;
+using lumo::shell::TLumoListWidget;
+using lumo::shell::TMessageBox;
+
+Q_DECLARE_METATYPE(lumo::TListId)
+
+namespace {
+
+QStringList Texts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+QStringList SelectedTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            texts << list->item(i)->text();
+    return texts;
+}
+
+/** Selects the items with these texts as a user would, in one change. */
+void SelectTexts(QListWidget* list, const QStringList& texts)
+{
+    QItemSelection selection;
+    for (int i = 0; i < list->count(); ++i)
+        if (texts.contains(list->item(i)->text()))
+            selection.select(list->model()->index(i, 0), list->model()->index(i, 0));
+    list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+/**
+ * Drags onto target and drops there, as if dragged from source (null: from outside the
+ * window's lists). True when the list took the drop.
+ */
+bool Drop(QListWidget* target, QObject* source)
+{
+    TLumoListWidget::setTestDropSource(source);
+    QMimeData mime;
+    mime.setText(QStringLiteral("dragged"));
+    // The application delivers a drop to the widget that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target->viewport(), &enter);
+    bool dropped = false;
+    if (enter.isAccepted()) {
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target->viewport(), &drop);
+        dropped = drop.isAccepted();
+    }
+    TLumoListWidget::setTestDropSource(nullptr);
+    return dropped;
+}
+
+struct TOpenWindow
+{
+    TTrayFixture fixture;
+    TFilterWindow* window = nullptr;
+
+    TOpenWindow()
+    {
+        if (!fixture.OpenSampleLog())
+            return;
+        fixture.Tray().Action(QStringLiteral("N2"))->trigger();
+        window = fixture.Tray().FilterWindow();
+    }
+    QListWidget* List(TListId id) const { return window->List(id); }
+};
+
+} // namespace
+
+class TFilterWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        TMessageBox::ClearHistory();
+    }
+
+    void filledFromTheLoadedLog()
+    {
+        TOpenWindow w;
+        QVERIFY(w.window && w.window->isVisible());
+        QCOMPARE(w.window->windowTitle(), QStringLiteral("絞り込み設定"));
+        QCOMPARE(Texts(w.List(TListId::lstUID)), QStringList({"guest01", "guest02", "山田"}));
+        // The empty host name of 山田's record is no item.
+        QCOMPARE(Texts(w.List(TListId::lstHost)),
+                 QStringList({"p1.example.ne.jp", "p2.example.ne.jp", "p3.example.ne.jp"}));
+        QCOMPARE(Texts(w.List(TListId::lstIP)), QStringList({"192.168.0.10", "10.0.0.1", "192.168.0.11", "192.168.1.5"}));
+        QCOMPARE(Texts(w.List(TListId::lstAnalysis)).size(), 3);
+        // Items keep their Shift-JIS bytes.
+        QCOMPARE(w.List(TListId::lstUID)->item(2)->data(Qt::UserRole).toByteArray(),
+                 QByteArray::fromStdString(Utf8ToSjis("山田")));
+
+        QCOMPARE(w.window->CountLabel(TListId::lstUID)->text(), QStringLiteral("ﾕｰｻﾞID (0/3)"));
+        QCOMPARE(w.window->CountLabel(TListId::lstHost)->text(), QStringLiteral("ﾎｽﾄ名 (0/3)"));
+        QCOMPARE(w.window->CountLabel(TListId::lstIP)->text(), QStringLiteral("IP (0/4)"));
+        QCOMPARE(w.window->CountLabel(TListId::lstAnalysis)->text(), QStringLiteral("解析ページ (0/3)"));
+
+        const QStringList expected = {"2005", "1", "31", "2005", "2", "1"};
+        for (int i = 0; i < kDateFieldCount; ++i)
+            QCOMPARE(w.window->DateCombo(static_cast<TDateFieldId>(i))->currentText(), expected[i]);
+        QCOMPARE(w.window->CheckAllLabel()->text(), QStringLiteral("UnCheck ALL"));
+        QVERIFY(w.window->RunBrowserBox()->isChecked());
+    }
+
+    void selectingAUserSelectsRelatedValuesThroughTheAddresses()
+    {
+        TOpenWindow w;
+        QVERIFY(w.window);
+        SelectTexts(w.List(TListId::lstUID), {"guest01"});
+        QCOMPARE(SelectedTexts(w.List(TListId::lstIP)), QStringList({"192.168.0.10", "192.168.1.5"}));
+        QCOMPARE(SelectedTexts(w.List(TListId::lstHost)), QStringList({"p1.example.ne.jp", "p3.example.ne.jp"}));
+        QCOMPARE(SelectedTexts(w.List(TListId::lstUID)), QStringList({"guest01"}));
+        QCOMPARE(w.window->CountLabel(TListId::lstUID)->text(), QStringLiteral("ﾕｰｻﾞID (1/3)"));
+        QCOMPARE(w.window->CountLabel(TListId::lstIP)->text(), QStringLiteral("IP (2/4)"));
+    }
+
+    void dropOfSelectedValuesOnAPartsList_data()
+    {
+        QTest::addColumn<TListId>("source");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<TListId>("target");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("two hosts onto the exclusion list, sorted")
+            << TListId::lstHost << QStringList({"p3.example.ne.jp", "p1.example.ne.jp"}) << TListId::lstException
+            << QStringList({"H;p1.example.ne.jp", "H;p3.example.ne.jp"});
+        QTest::newRow("an address onto the squeeze list")
+            << TListId::lstIP << QStringList({"10.0.0.1"}) << TListId::lstSqueeze << QStringList({"I;10.0.0.1"});
+        QTest::newRow("a Japanese user onto the analyser list")
+            << TListId::lstUID << QStringList({"山田"}) << TListId::lstAnalyserDiscrimination
+            << QStringList({"U;山田"});
+    }
+
+    void dropOfSelectedValuesOnAPartsList()
+    {
+        QFETCH(TListId, source);
+        QFETCH(QStringList, selected);
+        QFETCH(TListId, target);
+        QFETCH(QStringList, expected);
+        TOpenWindow w;
+        QVERIFY(w.window);
+        SelectTexts(w.List(source), selected);
+        QVERIFY(Drop(w.List(target), w.List(source)));
+        QCOMPARE(Texts(w.List(target)), expected);
+        const TItemList& model = w.fixture.Tray().Commands().Filter().List(target);
+        QCOMPARE(model.Count(), expected.size());
+        QCOMPARE(QByteArray::fromStdString(model.Item(0)), QByteArray::fromStdString(Utf8ToSjis(expected[0].toStdString())));
+        if (target == TListId::lstAnalyserDiscrimination)
+            QCOMPARE(w.List(target)->item(0)->checkState(), Qt::Unchecked);
+        QVERIFY(TMessageBox::History().isEmpty());
+    }
+
+    void dropFromAnythingButASelectionListIsIgnored()
+    {
+        TOpenWindow w;
+        QVERIFY(w.window);
+        SelectTexts(w.List(TListId::lstIP), {"10.0.0.1"});
+        QVERIFY(Drop(w.List(TListId::lstSqueeze), w.List(TListId::lstIP)));
+        // From a parts list, from another widget, from outside the program.
+        QVERIFY(!Drop(w.List(TListId::lstException), w.List(TListId::lstSqueeze)));
+        QVERIFY(!Drop(w.List(TListId::lstException), w.window->UpdateButton()));
+        QVERIFY(!Drop(w.List(TListId::lstException), nullptr));
+        QCOMPARE(w.List(TListId::lstException)->count(), 0);
+        // A selection list takes no drops either.
+        QVERIFY(!Drop(w.List(TListId::lstUID), w.List(TListId::lstIP)));
+    }
+
+    void overlapWithTheOtherPartsListShowsTheMessageOnce()
+    {
+        TOpenWindow w;
+        QVERIFY(w.window);
+        SelectTexts(w.List(TListId::lstIP), {"10.0.0.1"});
+        QVERIFY(Drop(w.List(TListId::lstException), w.List(TListId::lstIP)));
+        SelectTexts(w.List(TListId::lstIP), {"10.0.0.1", "192.168.0.11", "192.168.1.5"});
+        QVERIFY(Drop(w.List(TListId::lstSqueeze), w.List(TListId::lstIP)));
+        QCOMPARE(Texts(w.List(TListId::lstSqueeze)), QStringList({"I;192.168.0.11", "I;192.168.1.5"}));
+        QCOMPARE(ShownTexts(), QStringList({"除外と絞り込みが重複しているものは省略されました。"}));
+    }
+
+    void deleteKeyReleaseInEachPartsList_data()
+    {
+        QTest::addColumn<TListId>("target");
+        QTest::addColumn<QStringList>("remaining");
+        // Two items are added and the first is selected; only exclusion and squeeze look at the selection.
+        QTest::newRow("exclusion: selected items") << TListId::lstException << QStringList({"I;192.168.0.11"});
+        QTest::newRow("squeeze: selected items") << TListId::lstSqueeze << QStringList({"I;192.168.0.11"});
+        QTest::newRow("analyser: checked items, here none") << TListId::lstAnalyserDiscrimination
+                                                            << QStringList({"I;10.0.0.1", "I;192.168.0.11"});
+    }
+
+    void deleteKeyReleaseInEachPartsList()
+    {
+        QFETCH(TListId, target);
+        QFETCH(QStringList, remaining);
+        TOpenWindow w;
+        QVERIFY(w.window);
+        SelectTexts(w.List(TListId::lstIP), {"10.0.0.1", "192.168.0.11"});
+        QVERIFY(Drop(w.List(target), w.List(TListId::lstIP)));
+        SelectTexts(w.List(target), {"I;10.0.0.1"});
+        QTest::keyPress(w.List(target), Qt::Key_Delete);
+        QCOMPARE(w.List(target)->count(), 2); // nothing happens before the key is released
+        QTest::keyRelease(w.List(target), Qt::Key_Delete);
+        QCOMPARE(Texts(w.List(target)), remaining);
+        QCOMPARE(int(w.fixture.Tray().Commands().Filter().List(target).Count()), remaining.size());
+    }
+
+    void deleteInTheAnalyserListRightAfterShowingRemovesEverything()
+    {
+        TTrayFixture f;
+        QFile ini(f.AppDir() + "/Lumoview.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[List]\r\nANAL.Count=2\r\nANAL.0=U;guest01\r\nANAL.1=I;10.0.0.1\r\n");
+        ini.close();
+        QVERIFY(f.OpenSampleLog());
+        f.Tray().Action("N2")->trigger();
+        QListWidget* analyser = f.Tray().FilterWindow()->List(TListId::lstAnalyserDiscrimination);
+        QCOMPARE(Texts(analyser), QStringList({"U;guest01", "I;10.0.0.1"}));
+        QCOMPARE(analyser->item(0)->checkState(), Qt::Checked);
+        // Unchecking one by hand keeps it.
+        analyser->item(1)->setCheckState(Qt::Unchecked);
+        QTest::keyClick(analyser, Qt::Key_Delete);
+        QCOMPARE(Texts(analyser), QStringList({"I;10.0.0.1"}));
+    }
+
+    void checkAllLabelToggles()
+    {
+        TTrayFixture f;
+        QFile ini(f.AppDir() + "/Lumoview.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[List]\r\nANAL.Count=1\r\nANAL.0=U;guest01\r\n");
+        ini.close();
+        QVERIFY(f.OpenSampleLog());
+        f.Tray().Action("N2")->trigger();
+        TFilterWindow* window = f.Tray().FilterWindow();
+        QTest::mouseClick(window->CheckAllLabel(), Qt::LeftButton);
+        QCOMPARE(window->CheckAllLabel()->text(), QStringLiteral("Check ALL"));
+        QCOMPARE(window->List(TListId::lstAnalyserDiscrimination)->item(0)->checkState(), Qt::Unchecked);
+        QTest::mouseClick(window->CheckAllLabel(), Qt::LeftButton);
+        QCOMPARE(window->CheckAllLabel()->text(), QStringLiteral("UnCheck ALL"));
+        QCOMPARE(window->List(TListId::lstAnalyserDiscrimination)->item(0)->checkState(), Qt::Checked);
+    }
+
+    void clipboardSearchOnCtrlVOnly_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QStringList>("selected");
+        QTest::newRow("Ctrl+V searches") << int(Qt::ControlModifier) << QStringList({"192.168.0.10", "192.168.0.11"});
+        QTest::newRow("Ctrl+Shift+V does not") << int(Qt::ControlModifier | Qt::ShiftModifier) << QStringList();
+        QTest::newRow("plain V does not") << int(Qt::NoModifier) << QStringList();
+    }
+
+    void clipboardSearchOnCtrlVOnly()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(QStringList, selected);
+        TOpenWindow w;
+        QVERIFY(w.window);
+        QGuiApplication::clipboard()->setText(QStringLiteral("192.168.0.1\r\nsecond line"));
+        QTest::keyClick(w.List(TListId::lstIP), Qt::Key_V, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(SelectedTexts(w.List(TListId::lstIP)), selected);
+        if (!selected.isEmpty()) {
+            // The IP list's chain ran: the users of those addresses are selected.
+            QCOMPARE(SelectedTexts(w.List(TListId::lstUID)), QStringList({"guest01", "guest02"}));
+            QCOMPARE(w.window->CountLabel(TListId::lstIP)->text(), QStringLiteral("IP (2/4)"));
+        }
+    }
+
+    void popUpMenusOfTheLists()
+    {
+        TOpenWindow w;
+        QVERIFY(w.window);
+        for (TListId id : {TListId::lstUID, TListId::lstHost, TListId::lstIP, TListId::lstAnalysis}) {
+            QVERIFY(w.window->List(id)->PopupMenu());
+            QCOMPARE(w.window->List(id)->PopupMenu()->actions().size(), 1);
+            QCOMPARE(w.window->List(id)->PopupMenu()->actions()[0]->text(), QStringLiteral("クリップボードサーチ"));
+        }
+        QCOMPARE(w.window->List(TListId::lstException)->PopupMenu()->actions()[0]->text(), QStringLiteral("削除"));
+        QCOMPARE(w.window->List(TListId::lstSqueeze)->PopupMenu()->actions()[0]->text(), QStringLiteral("削除"));
+
+        // The user list's search with a Japanese key.
+        QGuiApplication::clipboard()->setText(QStringLiteral("山"));
+        w.window->List(TListId::lstUID)->PopupMenu()->actions()[0]->trigger();
+        QCOMPARE(SelectedTexts(w.List(TListId::lstUID)), QStringList({"山田"}));
+        QCOMPARE(SelectedTexts(w.List(TListId::lstIP)), QStringList({"10.0.0.1"}));
+
+        // "削除" removes the selected items of the squeeze list.
+        QVERIFY(Drop(w.List(TListId::lstSqueeze), w.List(TListId::lstIP)));
+        SelectTexts(w.List(TListId::lstSqueeze), {"I;10.0.0.1"});
+        w.window->List(TListId::lstSqueeze)->PopupMenu()->actions()[0]->trigger();
+        QCOMPARE(w.List(TListId::lstSqueeze)->count(), 0);
+    }
+
+    void updateWritesTheFilteredReportAndCloses()
+    {
+        TOpenWindow w;
+        QVERIFY(w.window);
+        // Exclude guest01 and untick the browser.
+        SelectTexts(w.List(TListId::lstUID), {"guest01"});
+        QVERIFY(Drop(w.List(TListId::lstException), w.List(TListId::lstUID)));
+        w.window->RunBrowserBox()->setChecked(false);
+        QDir(w.fixture.AppDir() + "/html").removeRecursively();
+        w.fixture.Shell().opened.clear();
+
+        QTest::mouseClick(w.window->UpdateButton(), Qt::LeftButton);
+        QVERIFY(!w.window->isVisible());
+        QVERIFY(w.fixture.Tray().Action("N2")->isEnabled());
+        QVERIFY(!w.fixture.Tray().Action("AfterOpenBrowser")->isChecked());
+        QVERIFY(w.fixture.Shell().opened.empty());
+        const QByteArray first = ReadBytes(w.fixture.AppDir() + "/html/2005-1-31.html");
+        const QByteArray second = ReadBytes(w.fixture.AppDir() + "/html/2005-2-1.html");
+        QVERIFY(first.contains(QByteArray::fromStdString(Utf8ToSjis("山田"))));
+        QVERIFY(!first.contains("guest01"));
+        QVERIFY(second.contains("guest02"));
+        QVERIFY(!second.contains("guest01"));
+        QVERIFY(ReadBytes(w.fixture.AppDir() + "/Lumoview.ini").contains("ANAL.Count=0"));
+    }
+
+    void updateWithABadDateShowsTheErrorAndStaysOpen()
+    {
+        TOpenWindow w;
+        QVERIFY(w.window);
+        w.window->DateCombo(TDateFieldId::StartDay)->lineEdit()->setText(QStringLiteral("abc"));
+        QTest::mouseClick(w.window->UpdateButton(), Qt::LeftButton);
+        QVERIFY(w.window->isVisible());
+        QCOMPARE(TMessageBox::History().size(), 1);
+        QCOMPARE(TMessageBox::History()[0].caption, QStringLiteral("lumoView"));
+        QCOMPARE(TMessageBox::History()[0].text, QStringLiteral("'abc' は整数ではありません"));
+        QVERIFY(!w.fixture.Tray().Action("N2")->isEnabled());
+    }
+
+    void closeBoxSavesTheAnalyserList()
+    {
+        TOpenWindow w;
+        QVERIFY(w.window);
+        SelectTexts(w.List(TListId::lstUID), {"山田"});
+        QVERIFY(Drop(w.List(TListId::lstAnalyserDiscrimination), w.List(TListId::lstUID)));
+        QVERIFY(w.window->close());
+        QVERIFY(!w.window->isVisible());
+        const QByteArray ini = ReadBytes(w.fixture.AppDir() + "/Lumoview.ini");
+        QVERIFY(ini.contains("ANAL.Count=1"));
+        QVERIFY(ini.contains("ANAL.0=U;" + QByteArray::fromStdString(Utf8ToSjis("山田"))));
+        QVERIFY(w.fixture.Tray().Action("N2")->isEnabled());
+    }
+
+    void failedSaveKeepsTheWindowOpen()
+    {
+        TOpenWindow w;
+        QVERIFY(w.window);
+        // A folder where the settings file should be cannot be written.
+        QVERIFY(QFile::remove(w.fixture.AppDir() + "/Lumoview.ini"));
+        QVERIFY(QDir(w.fixture.AppDir()).mkdir("Lumoview.ini"));
+        QVERIFY(!w.window->close());
+        QVERIFY(w.window->isVisible());
+        QCOMPARE(TMessageBox::History().size(), 1);
+        QCOMPARE(TMessageBox::History()[0].caption, QStringLiteral("lumoView"));
+        QVERIFY(TMessageBox::History()[0].text.contains("Lumoview.ini"));
+        // "終了" cannot end the program either while the window cannot close.
+        QSignalSpy exits(&w.fixture.Tray(), &shell::TLumoTray::exitRequested);
+        w.fixture.Tray().Action("N1")->trigger();
+        QVERIFY(w.window->isVisible());
+        QCOMPARE(exits.count(), 0);
+    }
+};
+
+QTEST_MAIN(TFilterWindowTest)
+#include "TFilterWindowTest.moc"

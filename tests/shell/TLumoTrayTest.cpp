@@ -1,0 +1,271 @@
+// The tray menu: its items, and that each reaches the core with the right arguments.
+
+#include "ShellFixture.h"
+
+#include "Charset.h"
+#include "ConnectSettings.h"
+#include "SjisText.h"
+#include "TCommandProgress.h"
+#include "TFilterWindow.h"
+#include "TMenuWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace lumo;
+using namespace lumo::shelltest;
+using lumo::shell::TMessageBox;
+
+class TLumoTrayTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        TMessageBox::ClearHistory();
+    }
+
+    void menuItemsInOrder()
+    {
+        TTrayFixture f;
+        QStringList top;
+        for (QAction* action : f.Tray().Menu()->actions())
+            top << action->objectName() + "=" + action->text();
+        const QString host = shell::FromSjis(ControlPanelHost());
+        QCOMPARE(top, QStringList({"N2=絞り込み設定", "LogOpen1=ﾛｸﾞﾌｧｲﾙを開く", "AutoDownload=自動ダウンロード",
+                                   "NewArc=最新ｱｰｶｲﾌﾞ", "AfterOpenBrowser=処理後ﾌﾞﾗｳｻﾞを起動", "OpenLumo=" + host,
+                                   "N1=終了"}));
+
+        QStringList download;
+        for (QAction* action : f.Tray().Action("AutoDownload")->menu()->actions())
+            download << action->objectName() + "=" + action->text();
+        QCOMPARE(download, QStringList({"UserConf=ﾕｰｻﾞｰ設定", "TodayLogGet=今日", "YesterdayLogGet=昨日",
+                                        "WeekLogGet=一週間", "MonthLogGet=一ヶ月"}));
+
+        const QList<QAction*> newest = f.Tray().Action("NewArc")->menu()->actions();
+        QCOMPARE(newest.size(), 1);
+        QCOMPARE(newest[0]->text(), QStringLiteral("xxxx.xx.xx xx:xx"));
+        QVERIFY(!newest[0]->isEnabled());
+
+        QAction* browser = f.Tray().Action("AfterOpenBrowser");
+        QVERIFY(browser->isCheckable() && browser->isChecked());
+    }
+
+    void openLogReportsAndOpensTheBrowserWhenTicked_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("ticked: the newest page opens") << true;
+        QTest::newRow("unticked: pages written, no browser") << false;
+    }
+
+    void openLogReportsAndOpensTheBrowserWhenTicked()
+    {
+        QFETCH(bool, ticked);
+        TTrayFixture f;
+        f.Tray().Action("AfterOpenBrowser")->setChecked(ticked);
+        QVERIFY(f.OpenSampleLog());
+        QVERIFY(ShownTexts().isEmpty());
+        QVERIFY(QFile::exists(f.AppDir() + "/html/2005-1-31.html"));
+        QVERIFY(QFile::exists(f.AppDir() + "/html/2005-2-1.html"));
+        QCOMPARE(shell::TQtFileDialog::LastInitialDir(), f.AppDir() + "/Logs");
+        if (ticked)
+            QCOMPARE(f.Shell().opened, std::vector<std::string>({f.AppPath("html/2005-2-1.html")}));
+        else
+            QVERIFY(f.Shell().opened.empty());
+    }
+
+    void cancelledOpenChangesNothing()
+    {
+        TTrayFixture f;
+        shell::TQtFileDialog::setNextCancel();
+        f.Tray().Action("LogOpen1")->trigger();
+        QCOMPARE(f.Tray().Commands().LoadedLog().Count(), 0);
+        QVERIFY(!QFile::exists(f.AppDir() + "/html"));
+        QVERIFY(!QFile::exists(f.AppDir() + "/Lumoview.ini"));
+        QVERIFY(ShownTexts().isEmpty());
+    }
+
+    void commandErrorShowsTheErrorBoxAndTheTrayGoesOn()
+    {
+        TTrayFixture f;
+        shell::TQtFileDialog::setNextFileName(f.AppDir() + "/missing.txt");
+        f.Tray().Action("LogOpen1")->trigger();
+        QCOMPARE(TMessageBox::History().size(), 1);
+        QCOMPARE(TMessageBox::History()[0].caption, QStringLiteral("lumoView"));
+        QCOMPARE(TMessageBox::History()[0].icon, QMessageBox::Critical);
+        // The message is the core's, decoded: it names the file.
+        QVERIFY2(TMessageBox::History()[0].text.contains("missing.txt"), qPrintable(TMessageBox::History()[0].text));
+        QVERIFY(!f.Tray().Busy());
+        QVERIFY(f.Tray().Action("LogOpen1")->isEnabled());
+        QVERIFY(f.OpenSampleLog());
+    }
+
+    void filterWithoutLogShowsTheMessageOnly()
+    {
+        TTrayFixture f;
+        f.Tray().Action("N2")->trigger();
+        QCOMPARE(ShownTexts(), QStringList({"先にログファイルを読みこんでください。"}));
+        QCOMPARE(TMessageBox::History()[0].caption, QStringLiteral("情報"));
+        QCOMPARE(TMessageBox::History()[0].icon, QMessageBox::Information);
+        QVERIFY(!f.Tray().FilterWindow()->isVisible());
+        QVERIFY(f.Tray().Action("N2")->isEnabled());
+    }
+
+    void exitClosesAnOpenFilterWindowFirst()
+    {
+        TTrayFixture f;
+        QVERIFY(f.OpenSampleLog());
+        QSignalSpy exits(&f.Tray(), &shell::TLumoTray::exitRequested);
+        f.Tray().Action("N2")->trigger();
+        QVERIFY(f.Tray().FilterWindow()->isVisible());
+        QVERIFY(!f.Tray().Action("N2")->isEnabled());
+
+        f.Tray().Action("N1")->trigger();
+        QVERIFY(!f.Tray().FilterWindow()->isVisible());
+        QVERIFY(f.Tray().Action("N2")->isEnabled());
+        QCOMPARE(exits.count(), 0);
+        // Closing saved the analyser list.
+        QVERIFY(ReadBytes(f.AppDir() + "/Lumoview.ini").contains("ANAL.Count=0"));
+
+        f.Tray().Action("N1")->trigger();
+        QCOMPARE(exits.count(), 1);
+    }
+
+    void exitBeforeAnyShowingKeepsTheStoredAnalyserList()
+    {
+        TTrayFixture f;
+        QFile ini(f.AppDir() + "/Lumoview.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[List]\r\nANAL.Count=1\r\nANAL.0=U;guest01\r\n");
+        ini.close();
+        QSignalSpy exits(&f.Tray(), &shell::TLumoTray::exitRequested);
+        f.Tray().Action("N1")->trigger();
+        QCOMPARE(exits.count(), 1);
+        QVERIFY(ReadBytes(f.AppDir() + "/Lumoview.ini").contains("ANAL.0=U;guest01"));
+    }
+
+    void controlPanelItemOpensTheLoginPage()
+    {
+        TTrayFixture f;
+        f.Tray().Action("OpenLumo")->trigger();
+        QCOMPARE(f.Shell().opened, std::vector<std::string>({ControlPanelLoginURL()}));
+    }
+
+    void userSettingsTakesTheDialogsEntries()
+    {
+        TTrayFixture f;
+        f.LoginDialog().UserNameEdit()->setText(QStringLiteral("山田"));
+        f.LoginDialog().PasswordEdit()->setText(QStringLiteral("secret"));
+        shell::TQtLoginDialog::setNextAnswer(true);
+        f.Tray().Action("UserConf")->trigger();
+        QCOMPARE(f.Tray().Commands().AutoLogin().UserName, Utf8ToSjis("山田"));
+        QVERIFY(f.Tray().Commands().AutoLogin().HasPassword());
+        // Not ticked to keep: nothing is written.
+        QVERIFY(!QFile::exists(f.AppDir() + "/ConnectIndo.txt"));
+    }
+
+    void newestArchiveSubmenuSearchesEachTimeItOpens()
+    {
+        TTrayFixture f;
+        QMenu* submenu = f.Tray().Action("NewArc")->menu();
+        QAction* item = f.Tray().Action("NewArcName");
+        emit submenu->aboutToShow();
+        QCOMPARE(item->text(), QStringLiteral("なし"));
+        QVERIFY(!item->isEnabled());
+
+        QVERIFY(QDir(f.AppDir()).mkpath("Logs/old"));
+        QFile zip(f.AppDir() + "/Logs/old/check.zip");
+        QVERIFY(zip.open(QIODevice::WriteOnly));
+        QVERIFY(zip.setFileTime(QDateTime(QDate(2005, 7, 3), QTime(9, 5, 30)), QFileDevice::FileModificationTime));
+        zip.close();
+        emit submenu->aboutToShow();
+        QCOMPARE(item->text(), QStringLiteral("2005.7.3 9:5"));
+        QVERIFY(item->isEnabled());
+    }
+
+    void singleClickFiresAfterTheDoubleClickTimeAndADoubleClickFiresNone_data()
+    {
+        QTest::addColumn<QList<int>>("reasons");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("one click") << QList<int>({QSystemTrayIcon::Trigger}) << 1;
+        QTest::newRow("double click") << QList<int>({QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}) << 0;
+        QTest::newRow("right button") << QList<int>({QSystemTrayIcon::Context}) << 0;
+    }
+
+    void singleClickFiresAfterTheDoubleClickTimeAndADoubleClickFiresNone()
+    {
+        QFETCH(QList<int>, reasons);
+        QFETCH(int, clicks);
+        TTrayFixture f;
+        f.Tray().Start(true);
+        QCOMPARE(f.Tray().TrayIcon()->toolTip(), QStringLiteral("TipHelp"));
+        QSignalSpy spy(&f.Tray(), &shell::TLumoTray::singleClicked);
+        for (int reason : reasons)
+            emit f.Tray().TrayIcon()->activated(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+        QTest::qWait(shell::TLumoTray::SingleClickDelay() - 60);
+        QCOMPARE(spy.count(), 0);
+        QTest::qWait(200);
+        QCOMPARE(spy.count(), clicks);
+    }
+
+    void withoutATrayTheMenuWindowOffersTheMenu()
+    {
+        TTrayFixture f;
+        f.Tray().Start(false);
+        shell::TMenuWindow* window = f.Tray().MenuWindow();
+        QVERIFY(window && window->isVisible());
+        QVERIFY(!f.Tray().TrayIcon());
+        QCOMPARE(window->MenuButton()->menu(), f.Tray().Menu());
+        // Its close box is the exit command.
+        QSignalSpy exits(&f.Tray(), &shell::TLumoTray::exitRequested);
+        window->close();
+        QCOMPARE(exits.count(), 1);
+    }
+
+    void longCommandsRefuseEachOther()
+    {
+        TTrayFixture f;
+        bool inner = true;
+        bool quick = false;
+        bool enabledMeanwhile = true;
+        QVERIFY(f.Tray().Run(
+            [&] {
+                inner = f.Tray().Run([] {}, shell::TLumoTray::TRunKind::Exclusive);
+                quick = f.Tray().Run([] {});
+                enabledMeanwhile = f.Tray().Action("TodayLogGet")->isEnabled();
+            },
+            shell::TLumoTray::TRunKind::Long));
+        QVERIFY(!inner);
+        QVERIFY(quick);
+        QVERIFY(!enabledMeanwhile);
+        QVERIFY(f.Tray().Action("TodayLogGet")->isEnabled());
+    }
+
+    void downloadProgressShowsTheStepAndCancels()
+    {
+        shell::TCommandProgress progress(QStringLiteral("自動ダウンロード"), 0);
+        auto download = progress.DownloadCallback();
+        QVERIFY(download(Utf8ToSjis("ログイン"), 2048, 0));
+        QVERIFY(progress.Dialog() && progress.Dialog()->isVisible());
+        QCOMPARE(progress.Dialog()->labelText(), QStringLiteral("ログイン\n2 KB 受信"));
+        QVERIFY(download(Utf8ToSjis("ダウンロード"), 1024, 4096));
+        QCOMPARE(progress.Dialog()->labelText(), QStringLiteral("ダウンロード\n1 / 4 KB 受信"));
+        QCOMPARE(progress.Dialog()->value(), 250);
+
+        QPushButton* cancel = progress.Dialog()->findChild<QPushButton*>();
+        QVERIFY(cancel && cancel->text() == "Cancel");
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(!download(Utf8ToSjis("ダウンロード"), 2048, 4096));
+        QVERIFY(progress.WasCancelled());
+    }
+};
+
+QTEST_MAIN(TLumoTrayTest)
+#include "TLumoTrayTest.moc"
