@@ -5,6 +5,7 @@
 #include "jString.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <optional>
 #include <vector>
 
@@ -84,13 +85,18 @@ TLocation Locate(const std::vector<std::string>& lines, std::string_view section
     return loc;
 }
 
-std::vector<std::string> LoadLines(const std::string& path)
+// The lines of the settings file; a missing file has none. A file that is there but cannot
+// be read is reported by forWriting: a write must never start over from an empty file.
+std::vector<std::string> LoadLines(const std::string& path, bool forWriting)
 {
-    if (!FileExists(path))
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
         return {};
     try {
         return ReadLines(path);
     } catch (const EFOpenError&) {
+        if (forWriting)
+            RaiseIniWrite(path);
         return {};
     }
 }
@@ -109,7 +115,7 @@ void Store(const std::string& path, const std::vector<std::string>& lines)
 std::string Read(const std::string& path, std::string_view section, std::string_view key,
                  std::string_view defaultValue)
 {
-    const auto lines = LoadLines(path);
+    const auto lines = LoadLines(path, false);
     const TLocation loc = Locate(lines, section, key);
     std::string_view value;
     if (loc.keyLine) {
@@ -127,7 +133,7 @@ std::string Read(const std::string& path, std::string_view section, std::string_
 
 void Write(const std::string& path, std::string_view section, std::string_view key, std::string_view value)
 {
-    auto lines = LoadLines(path);
+    auto lines = LoadLines(path, true);
     const TLocation loc = Locate(lines, section, key);
     std::string entry = std::string(key) + "=" + std::string(value);
     if (loc.keyLine) {
@@ -143,7 +149,7 @@ void Write(const std::string& path, std::string_view section, std::string_view k
 
 void Remove(const std::string& path, std::string_view section, std::string_view key)
 {
-    auto lines = LoadLines(path);
+    auto lines = LoadLines(path, true);
     const TLocation loc = Locate(lines, section, key);
     if (!loc.keyLine)
         return;

@@ -53,7 +53,11 @@ std::int32_t TLog::ToInt32(std::string_view text)
         negative = digits.front() == '-';
         digits.remove_prefix(1);
     }
-    if (digits.empty() || digits.size() > 10 || !IsNumeric(digits))
+    if (!IsNumeric(digits))
+        RaiseNotInteger(text);
+    while (digits.size() > 1 && digits.front() == '0')
+        digits.remove_prefix(1); // "00000000800" is 800
+    if (digits.size() > 10)
         RaiseNotInteger(text);
     for (const char c : digits)
         value = value * 10 + (c - '0');

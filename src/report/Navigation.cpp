@@ -87,9 +87,19 @@ TNavigation::TNavigation(const TRecordView& records)
 
 void TNavigation::Build(std::string_view timeText, std::vector<std::string>& lines) const
 {
+    auto key = std::make_pair(DateTextYear(timeText), DateTextMonth(timeText));
+    auto it = m_blocks.find(key);
+    if (it == m_blocks.end()) {
+        std::vector<std::string> block;
+        BuildBlock(key.first, key.second, block);
+        it = m_blocks.emplace(std::move(key), std::move(block)).first;
+    }
+    lines = it->second;
+}
+
+void TNavigation::BuildBlock(const std::string& year, const std::string& month, std::vector<std::string>& lines) const
+{
     lines.clear();
-    const std::string year = DateTextYear(timeText);
-    const std::string month = DateTextMonth(timeText);
     const std::string yearEntry = year + kYearMark;
     const std::string monthEntry = month + kMonthMark;
     const size_t n = m_entries.size();

@@ -2,6 +2,7 @@
 
 #include "RecordView.h"
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,12 @@ public:
     void Build(std::string_view timeText, std::vector<std::string>& lines) const;
 
 private:
+    void BuildBlock(const std::string& year, const std::string& month, std::vector<std::string>& lines) const;
+
     std::vector<std::string> m_entries; // "2005年", "1月", "5", ...
+    // The block depends only on the page's year and month: each is built once, so that an
+    // unsorted log with many entries costs no more than one walk per month.
+    mutable std::map<std::pair<std::string, std::string>, std::vector<std::string>> m_blocks;
 };
 
 /** The block for one page, built from scratch (one page only; TNavigation serves many). */

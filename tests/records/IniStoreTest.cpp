@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lumo;
 using lumo::test::ReadFile;
@@ -86,6 +87,26 @@ TEST(IniStore, AFailedWriteNamesTheFile)
     } catch (const EIniFileException& e) {
         EXPECT_EQ(std::string(e.what()), path + " に書き込めません");
     }
+}
+
+TEST(IniStore, AFileThatCannotBeReadIsNeverStartedOver)
+{
+    // Writing one key must not lose the others because the file could not be read.
+    TTempDir dir;
+    const std::string path = dir / "a.ini";
+    const std::string before = "[LOG]\r\nOPENDIR=/data\r\n";
+    WriteFile(path, before);
+    ::chmod(path.c_str(), 0);
+    ::chmod(dir.Path().c_str(), 0777);
+    const bool root = ::geteuid() == 0;
+    if (root && ::seteuid(65534) != 0)
+        GTEST_SKIP() << "cannot act as another user";
+    EXPECT_THROW(IniStore::Write(path, "List", "ANAL.Count", "0"), EIniFileException);
+    EXPECT_EQ(IniStore::Read(path, "LOG", "OPENDIR", "default"), "default");
+    if (root)
+        ASSERT_EQ(::seteuid(0), 0);
+    ::chmod(path.c_str(), 0644);
+    EXPECT_EQ(ReadFile(path), before);
 }
 
 TEST(IniStore, WritingKeepsAPrivateFilePrivate)

@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 LogLine({"0", "1", "u", "1.2.3.4", "h", "p", "r", "b", "800", "600", ""}), false},
                     TParseCase {"no trailing text",
                                 LogLine({"0", "1", "u", "1.2.3.4", "h", "p", "r", "b", "800", "600", "32"}), true},
-                    TParseCase {"thirteen fields", Line() + "\tmore\tand more", true}));
+                    TParseCase {"thirteen fields", Line() + "\tmore\tand more", true},
+                    TParseCase {"a time padded with zeros is still small", Line("00000000061"), true}));
 
 TEST(TLog, FieldsAndTimeOfALine)
 {
@@ -119,7 +120,7 @@ TEST(TLog, ShortLineDoesNotInheritFromTheLineBefore)
 TEST(TLogs, AddCopyDropsLeadingZerosAndIsIndependent)
 {
     TlumoLog record;
-    record.ParseLine(LogLine({"0", "1", "u", "1.2.3.4", "h", "p", "r", "b", "0800", "600", "032", "x"}));
+    record.ParseLine(LogLine({"0", "1", "u", "1.2.3.4", "h", "p", "r", "b", "0800", "600", "00000000032", "x"}));
     ASSERT_FALSE(record.Error());
     TLogs list;
     list.AddCopy(record);
