@@ -3,6 +3,7 @@
 #include "TAutoLogin.h"
 
 #include "Errors.h"
+#include "FileUtil.h"
 #include "Ports.h"
 #include "TCredentialStore.h"
 #include "TLoginDialog.h"
@@ -71,10 +72,15 @@ void TAutoLogin::SavePassword()
         return;
     }
     {
+        // The file is made private before the password goes in: the replacement written
+        // beside it takes over its permissions, so the password is never readable by others.
         TPrivateFiles privateFiles;
+        if (!FileExists(m_ini.Path()))
+            m_ini.WriteString("UserInfo", "UserName", UserName);
+        if (::chmod(m_ini.Path().c_str(), S_IRUSR | S_IWUSR) != 0)
+            RaiseIniWrite(m_ini.Path());
         m_ini.WriteString("UserInfo", "Password", m_password);
     }
-    ::chmod(m_ini.Path().c_str(), S_IRUSR | S_IWUSR);
     m_messenger.ShowInfo(FormatMessage("キーリングが使えないため、パスワードを %s に保存しました。"
                                        "このファイルは所有者だけが読めるようにしてあります。",
                                        m_ini.Path()));

@@ -5,6 +5,7 @@
 #include "FileUtil.h"
 #include "TlumoArc.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -44,15 +45,20 @@ std::string AppendContinuousLog(const std::string& newLog, TMessenger& messenger
 {
     const std::string allPath = ContinuousLogPath();
     if (!FileExists(allPath)) {
-        // The first download starts the continuous log. A new log that cannot be read is
-        // left for the loader to report.
+        // The first download starts the continuous log, unless it holds no record: a log
+        // without one could never be continued. A new log that cannot be read is left for
+        // the loader to report.
         std::string bytes;
         try {
             bytes = ReadFileBytes(newLog);
         } catch (const EFOpenError&) {
             return newLog;
         }
-        WriteFileAtomic(allPath, bytes);
+        std::vector<std::string> lines;
+        SplitLines(bytes, lines);
+        std::string_view key;
+        if (std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return RecordKey(line, key); }))
+            WriteFileAtomic(allPath, bytes);
         return newLog;
     }
 
@@ -66,9 +72,8 @@ std::string AppendContinuousLog(const std::string& newLog, TMessenger& messenger
         }
     }
 
-    // Copy the continuous log line by line into its replacement while looking for its last
-    // record line; the replacement is dropped unless it is committed below.
-    TAtomicFile out(allPath);
+    // The continuous log's last record line decides what is appended; nothing is written
+    // until that is known.
     std::string lastRecord;
     bool haveRecord = false;
     {
@@ -76,38 +81,57 @@ std::string AppendContinuousLog(const std::string& newLog, TMessenger& messenger
         std::string line;
         std::string_view key;
         while (reader.Next(line)) {
-            out.WriteLine(line);
             if (RecordKey(line, key)) {
                 lastRecord = line;
                 haveRecord = true;
             }
         }
     }
-    std::string_view allLast = "0";
-    if (haveRecord)
-        RecordKey(lastRecord, allLast);
 
-    if (CompareKeys(allLast, newFirst) < 0) {
-        messenger.ShowInfo(kPeriodMessage);
-        return newLog;
-    }
-
-    size_t join = 0;
-    while (join < added.size() && !(haveRecord && added[join] == lastRecord))
-        ++join;
-    if (join < added.size()) {
-        for (size_t i = join + 1; i < added.size(); ++i)
-            out.WriteLine(added[i]);
+    std::vector<const std::string*> append;
+    if (!haveRecord) {
+        // A continuous log without a record (left by an earlier installation) goes on with
+        // the whole new log.
+        if (newFirst == std::string_view("9999999999")) {
+            messenger.ShowInfo(kPeriodMessage);
+            return newLog;
+        }
+        for (const auto& line : added)
+            append.push_back(&line);
     } else {
-        // The last stored line is not in the new log (edited, or different line ends
-        // inside): take the records that are later than it, each line once.
-        std::unordered_set<std::string_view> written;
-        std::string_view key;
-        for (const auto& line : added) {
-            if (RecordKey(line, key) && CompareKeys(key, allLast) > 0 && written.insert(line).second)
-                out.WriteLine(line);
+        std::string_view allLast;
+        RecordKey(lastRecord, allLast);
+        if (CompareKeys(allLast, newFirst) < 0) {
+            messenger.ShowInfo(kPeriodMessage);
+            return newLog;
+        }
+        size_t join = 0;
+        while (join < added.size() && added[join] != lastRecord)
+            ++join;
+        if (join < added.size()) {
+            for (size_t i = join + 1; i < added.size(); ++i)
+                append.push_back(&added[i]);
+        } else {
+            // The last stored line is not in the new log (edited, or different line ends
+            // inside): take the records that are later than it, each line once.
+            std::unordered_set<std::string_view> taken;
+            std::string_view key;
+            for (const auto& line : added) {
+                if (RecordKey(line, key) && CompareKeys(key, allLast) > 0 && taken.insert(line).second)
+                    append.push_back(&line);
+            }
         }
     }
+
+    TAtomicFile out(allPath);
+    {
+        TLineReader reader(allPath);
+        std::string line;
+        while (reader.Next(line))
+            out.WriteLine(line);
+    }
+    for (const std::string* line : append)
+        out.WriteLine(*line);
     out.Commit();
     return allPath;
 }

@@ -1,6 +1,7 @@
 #include "CommProc.h"
 #include "ContinuousLog.h"
 #include "Errors.h"
+#include "FileUtil.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ struct TCase
     const char* why;
     std::optional<std::string> all; // none: no continuous log yet
     std::string fresh;
-    std::string expected;    // the continuous log afterwards
+    std::optional<std::string> expected; // the continuous log afterwards; none: not there
     bool loadsContinuousLog; // else the new log is what is loaded
     bool message;
 };
@@ -59,11 +60,15 @@ TEST_P(AppendContinuousLogTest, Cases)
     if (c.all)
         WriteFile(all, *c.all);
     const std::string load = AppendContinuousLog(fresh, m_messenger);
-    EXPECT_EQ(ReadFile(all), c.expected) << c.why;
+    if (c.expected)
+        EXPECT_EQ(ReadFile(all), *c.expected) << c.why;
+    else
+        EXPECT_FALSE(FileExists(all)) << c.why;
     EXPECT_EQ(load, c.loadsContinuousLog ? all : fresh) << c.why;
     EXPECT_EQ(m_messenger.messages, c.message ? std::vector<std::string> {kPeriodMessage} : std::vector<std::string> {})
         << c.why;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "Logs"), {}), 2) << "no file left behind";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "Logs"), {}), c.expected ? 2 : 1)
+        << "no file left behind";
 }
 
 const std::string kAll = Lines({L("100", "a"), L("200", "b"), L("300", "c")});
@@ -83,8 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         TCase {"the join line first in the new log: the lines after it follow", kAll,
                Lines({L("300", "c"), L("400", "d")}), kAll + Lines({L("400", "d")}), true, false},
         TCase {"a new log without a record line: message", kAll, Lines({"header", ""}), kAll, false, true},
-        TCase {"a continuous log without a record line: message", "header\r\n", Lines({L("100")}), "header\r\n", false,
-               true},
+        TCase {"a first download without a record line does not start the continuous log", std::nullopt,
+               Lines({"header", ""}), std::nullopt, false, false},
+        TCase {"a continuous log without a record line goes on with the whole new log", "header\r\n",
+               Lines({"head", L("100")}), Lines({"header", "head", L("100")}), true, false},
+        TCase {"neither has a record line: message", "header\r\n", Lines({"head"}), "header\r\n", false, true},
         TCase {"non-record lines after the last record stay where they are",
                "100\ta\r\n\r\nfooter\r\n", Lines({L("100", "a"), L("200", "b")}),
                Lines({L("100", "a"), "", "footer", L("200", "b")}), true, false},
@@ -109,6 +117,22 @@ TEST(AppendContinuousLog, AFailedWriteKeepsThePreviousFileAndRaises)
     }
     EXPECT_EQ(ReadFile(dir / "Logs/AllLog.txt"), kAll);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "Logs"), {}), 2) << "no file left behind";
+}
+
+TEST(AppendContinuousLog, AGapOnAFullDiskStillShowsTheMessage)
+{
+    // Nothing is written for a gap, so a full disk cannot get in the way.
+    TTempDir dir;
+    const TAppDirOverride appDir(dir.Path());
+    TRecordingMessenger messenger;
+    WriteFile(dir / "Logs/AllLog.txt", kAll);
+    WriteFile(dir / "Logs/new.txt", Lines({L("999", "d")}));
+    {
+        const lumo::test::TFileSizeLimit fullDisk(4);
+        EXPECT_EQ(AppendContinuousLog(dir / "Logs/new.txt", messenger), dir / "Logs/new.txt");
+    }
+    EXPECT_EQ(messenger.messages, std::vector<std::string> {kPeriodMessage});
+    EXPECT_EQ(ReadFile(dir / "Logs/AllLog.txt"), kAll);
 }
 
 TEST(AppendContinuousLog, AnUnreadableNewLog)
