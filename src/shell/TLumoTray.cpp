@@ -15,6 +15,12 @@
 
 #include <optional>
 
+// The icon is compiled into this static library; its resources must be registered by hand.
+static void InitShellResources()
+{
+    Q_INIT_RESOURCE(lumoview);
+}
+
 namespace lumo::shell {
 
 namespace {
@@ -66,6 +72,7 @@ TFilterWindow* TLumoTray::FilterWindow() const
 
 QIcon TLumoTray::AppIcon()
 {
+    InitShellResources();
     return QIcon(QStringLiteral(":/lumoview/lumoview.png"));
 }
 

@@ -56,6 +56,9 @@ private slots:
 
         QAction* browser = f.Tray().Action("AfterOpenBrowser");
         QVERIFY(browser->isCheckable() && browser->isChecked());
+
+        // The icon is our own, compiled in.
+        QVERIFY(!shell::TLumoTray::AppIcon().pixmap(32, 32).isNull());
     }
 
     void openLogReportsAndOpensTheBrowserWhenTicked_data()
