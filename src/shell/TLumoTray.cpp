@@ -136,7 +136,7 @@ void TLumoTray::BuildMenu()
     browser->setChecked(m_commands->AfterOpenBrowser());
     connect(browser, &QAction::toggled, this, [this](bool on) { m_commands->SetAfterOpenBrowser(on); });
 
-    connect(AddItem(menu, "OpenLumo", FromSjis(ControlPanelHost())), &QAction::triggered, this,
+    connect(AddItem(menu, "OpenLumo", FromSjis(m_commands->OpenLumoCaption())), &QAction::triggered, this,
             &TLumoTray::OpenLumoClick);
     connect(AddItem(menu, "N1", QStringLiteral("終了")), &QAction::triggered, this, &TLumoTray::N1Click);
 }

@@ -51,10 +51,15 @@ QStringList ShownTexts()
     return texts;
 }
 
-TTrayFixture::TTrayFixture()
+TTrayFixture::TTrayFixture(const QByteArray& connectSettings)
 {
     for (const char* name : {"tablehtml.ini", "newpage.html"})
         QFile::copy(QString::fromLatin1(LUMO_APP_DIR) + "/" + name, m_dir.path() + "/" + name);
+    if (!connectSettings.isEmpty()) {
+        QFile file(m_dir.path() + "/ConnectIndo.txt");
+        if (file.open(QIODevice::WriteOnly))
+            file.write(connectSettings);
+    }
     m_appDir = std::make_unique<TAppDirOverride>(m_dir.path().toStdString());
     shell::TMessageBox::setNonInteractive(true);
     shell::TMessageBox::ClearHistory();

@@ -48,7 +48,8 @@ public:
 class TTrayFixture
 {
 public:
-    TTrayFixture();
+    /** connectSettings, when given, is written as ConnectIndo.txt before the program starts. */
+    explicit TTrayFixture(const QByteArray& connectSettings = {});
     ~TTrayFixture();
 
     QString AppDir() const { return m_dir.path(); }

@@ -159,6 +159,12 @@ private slots:
         TTrayFixture f;
         f.Tray().Action("OpenLumo")->trigger();
         QCOMPARE(f.Shell().opened, std::vector<std::string>({ControlPanelLoginURL()}));
+
+        // With the panel's address set, the item names and opens that panel.
+        TTrayFixture mine("[GETPRM]\r\nLoginURL=https://cp.example.net:8443/login.php\r\n");
+        QCOMPARE(mine.Tray().Action("OpenLumo")->text(), QStringLiteral("cp.example.net:8443"));
+        mine.Tray().Action("OpenLumo")->trigger();
+        QCOMPARE(mine.Shell().opened, std::vector<std::string>({"https://cp.example.net:8443/login.php"}));
     }
 
     void userSettingsTakesTheDialogsEntries()
