@@ -1,6 +1,5 @@
 #include "TLumoTray.h"
 
-#include "ConnectSettings.h"
 #include "Errors.h"
 #include "SjisText.h"
 #include "TCommandProgress.h"
