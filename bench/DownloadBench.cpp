@@ -22,8 +22,7 @@ namespace {
 class TQuiet : public lumo::TWinUtility, public lumo::TMessenger
 {
 public:
-    long ExecuteFile(const std::string&, const std::string&, const std::string&, const std::string&, int,
-                     bool) override
+    long ExecuteFile(const std::string&, const std::string&, const std::string&, const std::string&, int, bool) override
     {
         return 0;
     }

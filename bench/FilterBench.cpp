@@ -21,8 +21,7 @@ namespace {
 class TNoShell : public lumo::TWinUtility
 {
 public:
-    long ExecuteFile(const std::string&, const std::string&, const std::string&, const std::string&, int,
-                     bool) override
+    long ExecuteFile(const std::string&, const std::string&, const std::string&, const std::string&, int, bool) override
     {
         return 0;
     }
@@ -31,7 +30,7 @@ public:
 class TQuietMessenger : public lumo::TMessenger
 {
 public:
-    void ShowInfo(const std::string&) override {}
+    void ShowInfo(const std::string&) override { }
 };
 
 double Seconds(std::chrono::steady_clock::time_point since)
@@ -107,8 +106,8 @@ int main(int argc, char** argv)
     std::printf("fill lists:      %.3f s (%d user IDs, %d hosts, %d addresses, %d pages), peak memory %.0f MiB\n",
                 fillSeconds, state.List(TListId::lstUID).Count(), state.List(TListId::lstHost).Count(),
                 state.List(TListId::lstIP).Count(), state.List(TListId::lstAnalysis).Count(), afterFill / 1048576.0);
-    std::printf("chain, %d users:  %.3f s (%d addresses, %d hosts, %d pages selected)\n", users, chainSeconds,
-                chainIps, chainHosts, chainPages);
+    std::printf("chain, %d users:  %.3f s (%d addresses, %d hosts, %d pages selected)\n", users, chainSeconds, chainIps,
+                chainHosts, chainPages);
     std::printf("clipboard search: %.3f s (%d addresses selected)\n", clipboardSeconds,
                 state.List(TListId::lstIP).SelectedCount());
     std::printf("select, 5 items: %.3f s (%zu records)\n", selectSeconds, selection.records.size());

@@ -41,7 +41,10 @@ const char* const kBrowsers[] = {
 };
 
 const char* const kScreens[][3] = {
-    {"1920", "1080", "24"}, {"1366", "768", "32"}, {"390", "844", "32"}, {"1024", "768", "16"},
+    {"1920", "1080", "24"},
+    {"1366", "768", "32"},
+    {"390", "844", "32"},
+    {"1024", "768", "16"},
 };
 
 } // namespace
@@ -73,8 +76,8 @@ void WriteSyntheticLog(const std::string& path, long long lines, unsigned seed)
         else
             line += "guest" + std::to_string(user);
         line += '\t';
-        line += std::to_string(10 + ip % 200) + "." + std::to_string((ip / 200) % 256) + "."
-            + std::to_string(ip % 251) + "." + std::to_string(1 + ip % 254);
+        line += std::to_string(10 + ip % 200) + "." + std::to_string((ip / 200) % 256) + "." + std::to_string(ip % 251)
+            + "." + std::to_string(1 + ip % 254);
         line += '\t';
         if (ip % 5 != 0)
             line += "host" + std::to_string(ip) + ".dsl.example.ne.jp";

@@ -20,8 +20,7 @@ namespace {
 class TNoShell : public lumo::TWinUtility
 {
 public:
-    long ExecuteFile(const std::string&, const std::string&, const std::string&, const std::string&, int,
-                     bool) override
+    long ExecuteFile(const std::string&, const std::string&, const std::string&, const std::string&, int, bool) override
     {
         return 0;
     }

@@ -45,9 +45,8 @@ TAutoLogin::TAutoLogin(TMessenger& messenger, TWinUtility& winUtil, TLoginDialog
 {
     m_ini.SetDefaultDir(TIniGTDefaultDir::ddApplication);
     m_ini.SetFence(TIniGTFence::fnNone);
-    m_http.SetProgress([this](std::uint64_t done, std::uint64_t total) {
-        return !m_progress || m_progress(m_step, done, total);
-    });
+    m_http.SetProgress(
+        [this](std::uint64_t done, std::uint64_t total) { return !m_progress || m_progress(m_step, done, total); });
 }
 
 TAutoLogin::~TAutoLogin()
@@ -100,8 +99,8 @@ void TAutoLogin::OpenLoginPage()
 bool TAutoLogin::Login()
 {
     Step("ログインしています");
-    std::vector<std::string> fields = {"u=" + UserName, "password=" + m_password, "action=login2",
-                                       "Submit=%A5%ED%A5%B0%A5%A4%A5%F3"};
+    std::vector<std::string> fields
+        = {"u=" + UserName, "password=" + m_password, "action=login2", "Submit=%A5%ED%A5%B0%A5%A4%A5%F3"};
     std::string body;
     try {
         body = m_http.Post(LoginURL, fields);

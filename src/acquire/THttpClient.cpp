@@ -6,9 +6,9 @@
 #include <curl/curl.h>
 
 #include <cstring>
-#include <string.h>
 #include <exception>
 #include <mutex>
+#include <string.h>
 
 namespace lumo {
 
@@ -291,10 +291,10 @@ void THttpClient::Perform(const std::string& url, bool post, const std::string& 
     if (res == CURLE_OPERATION_TIMEDOUT) {
         const std::string host = BaseHostOf(url);
         if (std::strncmp(error, "Operation too slow", 18) == 0)
-            throw EHttpError("受信が " + std::to_string(m_stallTime.count()) + " 秒間止まったため、通信を中止しました。(" +
-                             host + ")");
-        throw EHttpError(host + " に接続できませんでした。" + std::to_string((m_connectTimeout.count() + 999) / 1000) +
-                         " 秒待っても応答がありません。");
+            throw EHttpError("受信が " + std::to_string(m_stallTime.count())
+                             + " 秒間止まったため、通信を中止しました。(" + host + ")");
+        throw EHttpError(host + " に接続できませんでした。" + std::to_string((m_connectTimeout.count() + 999) / 1000)
+                         + " 秒待っても応答がありません。");
     }
     if (res != CURLE_OK)
         throw EHttpError(error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(res)));

@@ -87,8 +87,8 @@ private:
 
     struct TCurl;
     std::unique_ptr<TCurl> m_curl;
-    std::chrono::milliseconds m_connectTimeout{30000};
-    std::chrono::seconds m_stallTime{60};
+    std::chrono::milliseconds m_connectTimeout {30000};
+    std::chrono::seconds m_stallTime {60};
     TProgress m_progress;
     std::string m_caFile;
 };

@@ -18,7 +18,14 @@ const SecretSchema* Schema()
             {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
@@ -34,9 +41,9 @@ std::string Attribute(const std::string& sjis)
 bool TSecretServiceStore::Lookup(const std::string& loginUrl, const std::string& userName, std::string& password)
 {
     GError* error = nullptr;
-    SecretValue* value = secret_password_lookup_binary_sync(Schema(), nullptr, &error, "login-url",
-                                                            Attribute(loginUrl).c_str(), "user",
-                                                            Attribute(userName).c_str(), nullptr);
+    SecretValue* value
+        = secret_password_lookup_binary_sync(Schema(), nullptr, &error, "login-url", Attribute(loginUrl).c_str(),
+                                             "user", Attribute(userName).c_str(), nullptr);
     if (error != nullptr)
         g_error_free(error);
     if (value == nullptr)
@@ -50,8 +57,8 @@ bool TSecretServiceStore::Lookup(const std::string& loginUrl, const std::string&
 
 bool TSecretServiceStore::Store(const std::string& loginUrl, const std::string& userName, const std::string& password)
 {
-    SecretValue* value = secret_value_new(password.data(), static_cast<gssize>(password.size()),
-                                          "application/octet-stream");
+    SecretValue* value
+        = secret_value_new(password.data(), static_cast<gssize>(password.size()), "application/octet-stream");
     const std::string label = "lumoView: " + Attribute(userName) + " @ " + Attribute(loginUrl);
     GError* error = nullptr;
     const gboolean ok = secret_password_store_binary_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value,

@@ -35,7 +35,7 @@ public:
 
 private:
     int m_fd;
-    termios m_saved{};
+    termios m_saved {};
     bool m_active = false;
 };
 

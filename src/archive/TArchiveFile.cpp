@@ -28,13 +28,13 @@ struct TExtensionType
 };
 
 const TExtensionType kExtensionTypes[] = {
-    { ".zip", TArchiverType::atZip }, { ".jar", TArchiverType::atZip }, { ".ear", TArchiverType::atZip },
-    { ".war", TArchiverType::atZip }, { ".lzh", TArchiverType::atLha }, { ".lha", TArchiverType::atLha },
-    { ".cab", TArchiverType::atCab }, { ".rar", TArchiverType::atRar }, { ".tar", TArchiverType::atTar },
-    { ".gz", TArchiverType::atTar },  { ".tgz", TArchiverType::atTar }, { ".bz2", TArchiverType::atTar },
-    { ".tbz", TArchiverType::atTar }, { ".xz", TArchiverType::atTar },  { ".txz", TArchiverType::atTar },
-    { ".7z", TArchiverType::at7z },   { ".arj", TArchiverType::atArj }, { ".yz1", TArchiverType::atYz1 },
-    { ".gza", TArchiverType::atBga }, { ".bza", TArchiverType::atBga }, { ".exe", TArchiverType::atAutoDetect },
+    {".zip", TArchiverType::atZip}, {".jar", TArchiverType::atZip}, {".ear", TArchiverType::atZip},
+    {".war", TArchiverType::atZip}, {".lzh", TArchiverType::atLha}, {".lha", TArchiverType::atLha},
+    {".cab", TArchiverType::atCab}, {".rar", TArchiverType::atRar}, {".tar", TArchiverType::atTar},
+    {".gz", TArchiverType::atTar},  {".tgz", TArchiverType::atTar}, {".bz2", TArchiverType::atTar},
+    {".tbz", TArchiverType::atTar}, {".xz", TArchiverType::atTar},  {".txz", TArchiverType::atTar},
+    {".7z", TArchiverType::at7z},   {".arj", TArchiverType::atArj}, {".yz1", TArchiverType::atYz1},
+    {".gza", TArchiverType::atBga}, {".bza", TArchiverType::atBga}, {".exe", TArchiverType::atAutoDetect},
 };
 
 // The order in which the content test tries the readable types; the first that takes the
@@ -253,7 +253,7 @@ std::vector<TArchiveEntry> TArchiveFile::List()
     archive_entry* entry = nullptr;
     bool failed = false;
     while (reader.Next(entry, failed))
-        entries.push_back({ EntryName(entry), EntryKind(entry), archive_entry_size(entry) });
+        entries.push_back({EntryName(entry), EntryKind(entry), archive_entry_size(entry)});
     return entries;
 }
 

@@ -20,8 +20,8 @@ TOpenContext TLumoCommands::OpenContext()
 
 TDownloadContext TLumoCommands::DownloadContext()
 {
-    return TDownloadContext {m_autoLogin,        m_arc,          m_loadedLog, m_afterOpenBrowser,
-                             m_ports.shell,      m_ports.messenger, m_progress};
+    return TDownloadContext {m_autoLogin,       m_arc,     m_loadedLog, m_afterOpenBrowser, m_ports.shell,
+                             m_ports.messenger, m_progress};
 }
 
 bool TLumoCommands::N2Click()

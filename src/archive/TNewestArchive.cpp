@@ -46,7 +46,7 @@ void TNewestArchive::Search(const std::string& folder)
     std::vector<std::timespec> times;
     TFindFile finder;
     finder.SetFolderName(folder);
-    finder.FileMask().assign({ "*.zip" });
+    finder.FileMask().assign({"*.zip"});
     finder.SetOnIdle(m_onIdle);
     finder.SetOnFind([&](const std::string& fileName, const std::string& path, const TSearchRec& search, bool&) {
         m_archiveList.push_back(path + fileName);

@@ -42,7 +42,7 @@ struct TArgs
 {
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> options; // --name value, in order
-    bool open = false;                                      // --open
+    bool open = false; // --open
 };
 
 /**

@@ -18,7 +18,7 @@ namespace {
 class TNoLoginDialog : public TLoginDialog
 {
 public:
-    void SetFields(const std::string&, const std::string&) override {}
+    void SetFields(const std::string&, const std::string&) override { }
     bool Execute() override { return false; }
     std::string UserName() const override { return {}; }
     std::string Password() const override { return {}; }
@@ -53,8 +53,8 @@ private:
 
 TDownloadPeriod ParsePeriod(const std::string& name)
 {
-    static const std::map<std::string, TDownloadPeriod> periods = {
-        {"today", kToday}, {"yesterday", kYesterday}, {"week", kWeek}, {"month", kMonth}};
+    static const std::map<std::string, TDownloadPeriod> periods
+        = {{"today", kToday}, {"yesterday", kYesterday}, {"week", kWeek}, {"month", kMonth}};
     const auto it = periods.find(name);
     if (it == periods.end())
         throw EUsage("the period is one of today, yesterday, week, month");
@@ -78,7 +78,8 @@ int RunDownload(const std::vector<std::string>& args)
     TAutoLogin autoLogin(messenger, challengeShell, dialog, store);
     autoLogin.DataModuleCreate();
     if (autoLogin.UserName.empty() || !autoLogin.HasPassword())
-        throw ELumoError("ログイン設定が保存されていません。先に lumoview-cli login でユーザ名とパスワードを保存してください。");
+        throw ELumoError(
+            "ログイン設定が保存されていません。先に lumoview-cli login でユーザ名とパスワードを保存してください。");
 
     TlumoArc arc;
     TlumoLogs loadedLog;

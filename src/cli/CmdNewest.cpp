@@ -28,7 +28,7 @@ int RunNewest(const std::vector<std::string>& args)
     TlumoLogs logs;
     TlumoArc arc;
     TXdgOpen shell;
-    const TOpenContext context { logs, arc, ini, parsed.open, shell, {} };
+    const TOpenContext context {logs, arc, ini, parsed.open, shell, {}};
     const TOpenResult result = NewArcNameClick(finder.NewestArchive(), context);
     PrintReportSummary(logs.Count(), result.summary);
     return kExitOk;

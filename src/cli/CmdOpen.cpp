@@ -22,7 +22,7 @@ int RunOpen(const std::vector<std::string>& args)
     TlumoLogs logs;
     TlumoArc arc;
     TXdgOpen shell; // asked only with --open
-    const TOpenContext context { logs, arc, ini, parsed.open, shell, {} };
+    const TOpenContext context {logs, arc, ini, parsed.open, shell, {}};
     const TOpenResult result = OpenLogPath(path, context);
     PrintReportSummary(logs.Count(), result.summary);
     return kExitOk;

@@ -41,8 +41,8 @@ struct TCommand
 };
 
 const TCommand kCommands[] = {
-    {"report", lumo::cli::RunReport},     {"open", lumo::cli::RunOpen},     {"newest", lumo::cli::RunNewest},
-    {"login", lumo::cli::RunLogin},       {"download", lumo::cli::RunDownload}, {"filter", lumo::cli::RunFilter},
+    {"report", lumo::cli::RunReport}, {"open", lumo::cli::RunOpen},         {"newest", lumo::cli::RunNewest},
+    {"login", lumo::cli::RunLogin},   {"download", lumo::cli::RunDownload}, {"filter", lumo::cli::RunFilter},
 };
 
 } // namespace

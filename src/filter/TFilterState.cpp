@@ -48,7 +48,7 @@ TRecordField FieldOfList(TListId list)
 TFilterState::TFilterState(TMessenger& messenger)
     : m_messenger(messenger)
     , m_lists {TItemList(true), TItemList(false), TItemList(false), TItemList(true),
-               TItemList(true), TItemList(true), TItemList(false)}
+               TItemList(true), TItemList(true),  TItemList(false)}
     , m_checkAllCaption(kCheckAllCaption)
 {
     m_settings.Loaded(kTrayProgramName);

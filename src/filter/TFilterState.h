@@ -41,7 +41,7 @@ TRecordField FieldOfList(TListId list);
 /** The message shown when AddParts leaves items out because the other parts list holds them. */
 extern const char* const kOverlapMessage;
 /** Captions of the check-all label: what its next click does. */
-extern const char* const kCheckAllCaption;   // "Check ALL"
+extern const char* const kCheckAllCaption; // "Check ALL"
 extern const char* const kUncheckAllCaption; // "UnCheck ALL"
 
 /** The records a filter run chose. */

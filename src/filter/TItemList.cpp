@@ -37,10 +37,10 @@ int TItemList::IndexOf(std::string_view text) const
 {
     if (m_sorted) {
         // The order agrees with the lookup's equality, so equal texts sit together.
-        const auto it = std::lower_bound(m_items.begin(), m_items.end(), text,
-                                         [](const std::string& item, std::string_view key) {
-                                             return CompareListText(item, key) < 0;
-                                         });
+        const auto it
+            = std::lower_bound(m_items.begin(), m_items.end(), text, [](const std::string& item, std::string_view key) {
+                  return CompareListText(item, key) < 0;
+              });
         if (it != m_items.end() && SameListText(*it, text))
             return static_cast<int>(it - m_items.begin());
         return -1;

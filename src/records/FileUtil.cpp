@@ -65,7 +65,7 @@ std::vector<std::string> ReadLines(const std::string& path)
 TLineReader::TLineReader(const std::string& path)
     : m_path(path)
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         RaiseFileOpen(path, EISDIR);
     m_file = std::fopen(path.c_str(), "rb");
@@ -142,7 +142,7 @@ TAtomicFile::TAtomicFile(std::string target)
         RaiseFileCreate(m_target, err);
     }
     // A replaced file keeps its permissions (a settings file kept private stays private).
-    struct stat st {};
+    struct stat st = {};
     if (::stat(m_target.c_str(), &st) == 0) {
         ::fchmod(fd, st.st_mode & 07777);
     } else {
@@ -225,13 +225,13 @@ void WriteLines(const std::string& path, const std::vector<std::string>& lines)
 
 bool FileExists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

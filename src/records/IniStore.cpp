@@ -5,8 +5,8 @@
 #include "jString.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace lumo::IniStore {
@@ -89,7 +89,7 @@ TLocation Locate(const std::vector<std::string>& lines, std::string_view section
 // be read is reported by forWriting: a write must never start over from an empty file.
 std::vector<std::string> LoadLines(const std::string& path, bool forWriting)
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
         return {};
     try {
@@ -112,8 +112,7 @@ void Store(const std::string& path, const std::vector<std::string>& lines)
 
 } // namespace
 
-std::string Read(const std::string& path, std::string_view section, std::string_view key,
-                 std::string_view defaultValue)
+std::string Read(const std::string& path, std::string_view section, std::string_view key, std::string_view defaultValue)
 {
     const auto lines = LoadLines(path, false);
     const TLocation loc = Locate(lines, section, key);

@@ -29,8 +29,8 @@ public:
      * passes no parameters, the verb "open", no directory, show command 5 and no waiting.
      */
     virtual long ExecuteFile(const std::string& fileName, const std::string& parameters = "",
-                             const std::string& verb = "open", const std::string& directory = "",
-                             int showCommand = 5, bool wait = false)
+                             const std::string& verb = "open", const std::string& directory = "", int showCommand = 5,
+                             bool wait = false)
         = 0;
 };
 

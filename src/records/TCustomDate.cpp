@@ -18,16 +18,16 @@ const TClock*& CurrentClock()
 
 std::string PartsText(int year, int month, int day, int hour, int minute, int second)
 {
-    return std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day) + " "
-        + std::to_string(hour) + ":" + std::to_string(minute) + ":" + std::to_string(second);
+    return std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day) + " " + std::to_string(hour)
+        + ":" + std::to_string(minute) + ":" + std::to_string(second);
 }
 
 } // namespace
 
 bool IsValidDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond)
 {
-    if (year < 1 || year > 9999 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0
-        || second > 59 || millisecond < 0 || millisecond > 999 || month < 1 || month > 12 || day < 1 || day > 31)
+    if (year < 1 || year > 9999 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59
+        || millisecond < 0 || millisecond > 999 || month < 1 || month > 12 || day < 1 || day > 31)
         return false;
     return std::chrono::year_month_day(std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                                        std::chrono::day(static_cast<unsigned>(day)))

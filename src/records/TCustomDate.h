@@ -18,8 +18,7 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute 
                          int millisecond = 0);
 
 /** True when the parts form a valid date and time. */
-bool IsValidDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                     int millisecond = 0);
+bool IsValidDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int millisecond = 0);
 
 /** The present local date and time; tests put a clock of their own in its place. */
 class TClock

@@ -154,7 +154,8 @@ void TIniGT::ReadStrings(std::string_view section, std::string_view name, std::v
     strings = std::move(result);
 }
 
-void TIniGT::WriteStrings(std::string_view section, std::string_view name, const std::vector<std::string>& strings) const
+void TIniGT::WriteStrings(std::string_view section, std::string_view name,
+                          const std::vector<std::string>& strings) const
 {
     const std::string prefix(name);
     WriteInteger(section, prefix + ".Count", static_cast<int>(strings.size()));

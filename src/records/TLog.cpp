@@ -239,7 +239,7 @@ void TlumoLogs::LoadFromFile(const std::string& path, const TProgressFn& progres
     TLineReader reader(path); // raises before anything changes when the file cannot be opened
     std::uint64_t total = 0;
     if (progress) {
-        struct stat st {};
+        struct stat st = {};
         if (::stat(path.c_str(), &st) == 0)
             total = static_cast<std::uint64_t>(st.st_size);
     }

@@ -12,9 +12,8 @@ TXdgOpen::TXdgOpen(std::string opener)
 {
 }
 
-long TXdgOpen::ExecuteFile(const std::string& fileName, const std::string& /*parameters*/,
-                           const std::string& /*verb*/, const std::string& directory, int /*showCommand*/,
-                           bool /*wait*/)
+long TXdgOpen::ExecuteFile(const std::string& fileName, const std::string& /*parameters*/, const std::string& /*verb*/,
+                           const std::string& directory, int /*showCommand*/, bool /*wait*/)
 {
     // Start the opener as a grandchild, so that it is never left as a zombie and outlives
     // us. A pipe closed on exec tells whether the exec worked: the intermediate child
@@ -52,8 +51,7 @@ long TXdgOpen::ExecuteFile(const std::string& fileName, const std::string& /*par
     }
     ::close(fds[1]);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     pid_t opener = -1;
     int execErr = 0;
     bool ok = ::read(fds[0], &opener, sizeof opener) == static_cast<ssize_t>(sizeof opener) && opener > 0;

@@ -23,7 +23,10 @@ public:
     }
 
     int Count() const { return m_logs ? m_logs->Count() : static_cast<int>(m_records->size()); }
-    const TLog& Get(int index) const { return m_logs ? m_logs->Get(index) : *(*m_records).at(static_cast<size_t>(index)); }
+    const TLog& Get(int index) const
+    {
+        return m_logs ? m_logs->Get(index) : *(*m_records).at(static_cast<size_t>(index));
+    }
 
 private:
     const TLogs* m_logs = nullptr;

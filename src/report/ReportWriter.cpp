@@ -2,8 +2,8 @@
 
 #include "CommProc.h"
 #include "FileUtil.h"
-#include "jString.h"
 #include "Navigation.h"
+#include "jString.h"
 
 #include <charconv>
 #include <unordered_map>
@@ -59,9 +59,8 @@ std::vector<std::string> SplitAtPlaceholder(std::string_view line, std::string_v
 std::vector<TTemplateLine> AnalyseTable(const std::vector<std::string>& lines)
 {
     const std::pair<TRow, std::string_view> rows[] = {
-        {TRow::kTime, kTimePlaceholder},       {TRow::kPage, kSamplePageAddress},
-        {TRow::kHost, kHostPlaceholder},       {TRow::kReferer, kRefererPlaceholder},
-        {TRow::kBrowser, kBrowserPlaceholder}, {TRow::kViews, kViewsPlaceholder},
+        {TRow::kTime, kTimePlaceholder},       {TRow::kPage, kSamplePageAddress},     {TRow::kHost, kHostPlaceholder},
+        {TRow::kReferer, kRefererPlaceholder}, {TRow::kBrowser, kBrowserPlaceholder}, {TRow::kViews, kViewsPlaceholder},
         {TRow::kScreen, kScreenPlaceholder},   {TRow::kTableEnd, kTableEnd},
     };
     std::vector<TTemplateLine> out;
@@ -254,8 +253,7 @@ int CountViews(const TRecordView& records, int index)
     return count;
 }
 
-TReportSummary WriteReport(const TRecordView& records, bool openAfter, TWinUtility& shell,
-                           const TProgressFn& progress)
+TReportSummary WriteReport(const TRecordView& records, bool openAfter, TWinUtility& shell, const TProgressFn& progress)
 {
     const std::string appDir = GetAppDir();
     const std::string htmlDir = ReportDir();

@@ -32,14 +32,15 @@ TLumoListWidget::TLumoListWidget(TListId id, QWidget* parent)
         setDragDropMode(QAbstractItemView::DragOnly);
     } else {
         setSelectionMode(id == TListId::lstAnalyserDiscrimination ? QAbstractItemView::SingleSelection
-                                                                   : QAbstractItemView::ExtendedSelection);
+                                                                  : QAbstractItemView::ExtendedSelection);
         setAcceptDrops(true);
         setDragDropMode(QAbstractItemView::DropOnly);
     }
 
     if (IsSelectionList(id)) {
         m_popup = new QMenu(this);
-        m_popup->addAction(QStringLiteral("クリップボードサーチ"), this, [this] { emit clipboardSearchRequested(m_id); });
+        m_popup->addAction(QStringLiteral("クリップボードサーチ"), this,
+                           [this] { emit clipboardSearchRequested(m_id); });
     } else if (id == TListId::lstException || id == TListId::lstSqueeze) {
         m_popup = new QMenu(this);
         m_popup->addAction(QStringLiteral("削除"), this, [this] { emit deleteRequested(m_id); });

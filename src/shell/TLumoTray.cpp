@@ -25,8 +25,8 @@ namespace lumo::shell {
 namespace {
 
 // Items run only while no long command runs; the others stay usable throughout.
-const char* const kCommandItems[] = {"N2",          "LogOpen1",    "UserConf",  "TodayLogGet", "YesterdayLogGet",
-                                     "WeekLogGet",  "MonthLogGet", "NewArcName", "N1"};
+const char* const kCommandItems[]
+    = {"N2", "LogOpen1", "UserConf", "TodayLogGet", "YesterdayLogGet", "WeekLogGet", "MonthLogGet", "NewArcName", "N1"};
 
 QString ErrorText(const std::exception& error)
 {
@@ -43,13 +43,12 @@ TLumoTray::TLumoTray(const TLumoPorts& ports, QObject* parent)
     , m_menu(std::make_unique<QMenu>())
 {
     BuildMenu();
-    m_filterWindow = new TFilterWindow(
-        *m_commands,
-        [this](const std::function<void()>& call, bool longCall) {
-            return Run(call, longCall ? TRunKind::Long : TRunKind::Quick, QStringLiteral("絞り込み設定"));
-        });
+    m_filterWindow = new TFilterWindow(*m_commands, [this](const std::function<void()>& call, bool longCall) {
+        return Run(call, longCall ? TRunKind::Long : TRunKind::Quick, QStringLiteral("絞り込み設定"));
+    });
     m_filterWindow->setWindowIcon(AppIcon());
-    connect(m_filterWindow, &TFilterWindow::closing, this, [this] { Action(QStringLiteral("N2"))->setEnabled(!m_busy); });
+    connect(m_filterWindow, &TFilterWindow::closing, this,
+            [this] { Action(QStringLiteral("N2"))->setEnabled(!m_busy); });
     connect(m_filterWindow, &TFilterWindow::reported, this,
             [this] { Action(QStringLiteral("AfterOpenBrowser"))->setChecked(m_commands->AfterOpenBrowser()); });
 

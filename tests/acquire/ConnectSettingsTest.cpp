@@ -1,6 +1,6 @@
+#include "ConnectSettings.h"
 #include "AcquireFakes.h"
 #include "CommProc.h"
-#include "ConnectSettings.h"
 #include "FileUtil.h"
 #include "TAutoLogin.h"
 #include "TestSupport.h"
@@ -46,12 +46,12 @@ protected:
     std::string SettingsFile() const { return m_dir / "ConnectIndo.txt"; }
 
     TTempDir m_dir;
-    TAppDirOverride m_appDir{m_dir.Path()};
+    TAppDirOverride m_appDir {m_dir.Path()};
     TRecordingMessenger m_messenger;
     TRecordingShell m_shell;
     TScriptedLoginDialog m_dialog;
     TFakeKeyring m_keyring;
-    TAutoLogin m_login{m_messenger, m_shell, m_dialog, m_keyring};
+    TAutoLogin m_login {m_messenger, m_shell, m_dialog, m_keyring};
 };
 
 TEST_F(ConnectSettingsTest, WithoutAFileEveryDefaultApplies)
@@ -84,9 +84,10 @@ TEST_F(ConnectSettingsTest, WithoutAFileEveryDefaultApplies)
 
 TEST_F(ConnectSettingsTest, ReadsTheFileWithItsJapaneseKeys)
 {
-    WriteFile(SettingsFile(), "[GETPRM]\r\nLoginURL=http://h.example:8080/login.php\r\nAccept=  text/html  \r\n"
-                              "[UserInfo]\r\nUserName=taro\r\nPassword=old\r\n"
-                              "[TAGSEARCHKEY]\r\n解析画面=[解析]\r\n1週=週間\r\nDownloadFileTAG=ZIP\r\n");
+    WriteFile(SettingsFile(),
+              "[GETPRM]\r\nLoginURL=http://h.example:8080/login.php\r\nAccept=  text/html  \r\n"
+              "[UserInfo]\r\nUserName=taro\r\nPassword=old\r\n"
+              "[TAGSEARCHKEY]\r\n解析画面=[解析]\r\n1週=週間\r\nDownloadFileTAG=ZIP\r\n");
     m_login.DataModuleCreate();
     EXPECT_EQ(m_login.LoginURL, "http://h.example:8080/login.php");
     EXPECT_EQ(m_login.BaseHost, "h.example:8080");
@@ -164,7 +165,7 @@ TEST_F(ConnectSettingsTest, WithoutAKeyringThePasswordGoesToAPrivateFile)
     m_dialog.keep = true;
     EXPECT_EQ(m_login.EditUserSettings(), 1);
     EXPECT_EQ(ReadFile(SettingsFile()), "[UserInfo]\r\nUserName=hanako\r\nPassword=s3cr3t\r\n");
-    struct stat st{};
+    struct stat st = {};
     ASSERT_EQ(::stat(SettingsFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(m_messenger.messages.size(), 1u);

@@ -37,8 +37,8 @@ std::string LogText(int period)
     }
     const char* const pages[] = {"http://www.example.com/", "http://www.example.com/diary/",
                                  "http://www.example.com/photo/index.html", "http://www.example.com/link.html"};
-    const char* const referers[] = {"", "http://search.example.net/?q=lumo", "http://www.example.com/",
-                                    "http://blog.example.org/entry/12"};
+    const char* const referers[]
+        = {"", "http://search.example.net/?q=lumo", "http://www.example.com/", "http://blog.example.org/entry/12"};
     const char* const browsers[] = {"Mozilla/5.0 (X11; Linux x86_64; rv:115.0) Gecko/20100101 Firefox/115.0",
                                     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Chrome/120.0",
                                     "Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) Safari/604.1"};
@@ -51,10 +51,10 @@ std::string LogText(int period)
     int number = 1;
     for (long long t = from; t <= to; t += 600 + next(1800)) {
         const unsigned visitor = next(20);
-        text += std::to_string(t) + "\t" + std::to_string(number++) + "\tvisitor" + std::to_string(visitor) +
-                "\t192.0.2." + std::to_string(10 + visitor) + "\thost" + std::to_string(visitor) +
-                ".example.jp\t" + pages[next(4)] + "\t" + referers[next(4)] + "\t" + browsers[next(3)] + "\t" +
-                (visitor % 3 == 0 ? "390\t844" : "1920\t1080") + "\t24\t\r\n";
+        text += std::to_string(t) + "\t" + std::to_string(number++) + "\tvisitor" + std::to_string(visitor)
+            + "\t192.0.2." + std::to_string(10 + visitor) + "\thost" + std::to_string(visitor) + ".example.jp\t"
+            + pages[next(4)] + "\t" + referers[next(4)] + "\t" + browsers[next(3)] + "\t"
+            + (visitor % 3 == 0 ? "390\t844" : "1920\t1080") + "\t24\t\r\n";
     }
     return text;
 }

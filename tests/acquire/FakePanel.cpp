@@ -180,7 +180,7 @@ struct TFakePanel::TImpl
     /** Sends a page (Shift-JIS markup, served as EUC-JP) or bytes, stalling when asked. */
     void Respond(const httplib::Request& req, httplib::Response& res, const std::string& bytes, const char* type)
     {
-        TStall stall{};
+        TStall stall {};
         bool stalled = false;
         {
             std::lock_guard lock(mutex);
@@ -294,8 +294,8 @@ void TFakePanel::TImpl::Routes()
                 }
             }
             const auto it = sessions.find(SessionOf(req));
-            ok = it != sessions.end() && field("u") == userName && field("password") == password &&
-                 field("action") == "login2";
+            ok = it != sessions.end() && field("u") == userName && field("password") == password
+                && field("action") == "login2";
             if (ok)
                 it->second = true;
         }
@@ -309,10 +309,10 @@ void TFakePanel::TImpl::Routes()
              "<html><head><title>メニュー</title></head>\n<body>\n"
              "<p>ようこそ。</p>\n<h2>[解析画面]</h2>\n"
              "<table border=0 cellpadding=2>\n<tr><td class=\"menu\">\n"
-             "  " +
-                 Link(TPanelLink::Analysis,
-                      "<a class=\"menu\"\n     href=\"analysis.php?from=menu\"\n     target=\"_self\">", "[解析画面]") +
-                 "\n</td></tr>\n<tr><td><a href='logout.php'>[ログアウト]</a></td></tr>\n</table>\n</body></html>\n");
+             "  "
+                 + Link(TPanelLink::Analysis,
+                        "<a class=\"menu\"\n     href=\"analysis.php?from=menu\"\n     target=\"_self\">", "[解析画面]")
+                 + "\n</td></tr>\n<tr><td><a href='logout.php'>[ログアウト]</a></td></tr>\n</table>\n</body></html>\n");
     });
 
     s.Get("/analysis.php", [this](const httplib::Request& req, httplib::Response& res) {
@@ -324,15 +324,16 @@ void TFakePanel::TImpl::Routes()
         const std::string term = req.has_param("term") ? req.get_param_value("term") : "today";
         const char* const titles[] = {"今日", "昨日", "一週間", "一ヶ月"};
         const int period = PeriodOfTerm(term);
-        std::string page = "<HTML>\n<HEAD><TITLE>アクセス解析 (" + std::string(titles[period]) +
-                           ")</TITLE></HEAD>\n<BODY>\n<TABLE>\n<TR>\n";
+        std::string page = "<HTML>\n<HEAD><TITLE>アクセス解析 (" + std::string(titles[period])
+            + ")</TITLE></HEAD>\n<BODY>\n<TABLE>\n<TR>\n";
         page += "<TD>" + Link(TPanelLink::Yesterday, "<A HREF=analysis.php?term=yesterday>", "昨日") + "</TD>\n";
-        page += "<TD>" + Link(TPanelLink::Week, "<a href=\"analysis.php?term=week\" title=\"一週間\">", "1週") + "</TD>\n";
+        page += "<TD>" + Link(TPanelLink::Week, "<a href=\"analysis.php?term=week\" title=\"一週間\">", "1週")
+            + "</TD>\n";
         page += "<TD>" + Link(TPanelLink::Month, "<a\n  href='/analysis.php?term=month'>", "1ヶ月") + "</TD>\n";
         page += "</TR>\n</TABLE>\n<p>アクセス数: 12件</p>\n<div align=right>";
         page += Link(TPanelLink::Download,
-                     "<A class=dl HREF=\"download.php?term=" + term +
-                         "\" onclick=\"return true;\"><IMG src=\"dl.gif\" border=0>",
+                     "<A class=dl HREF=\"download.php?term=" + term
+                         + "\" onclick=\"return true;\"><IMG src=\"dl.gif\" border=0>",
                      "ダウンロード");
         page += "</div>\n</BODY></HTML>\n";
         Page(req, res, page);
@@ -351,10 +352,11 @@ void TFakePanel::TImpl::Routes()
         const std::string term = req.has_param("term") ? req.get_param_value("term") : "today";
         const std::string host = req.get_header_value("Host");
         Page(req, res,
-             "<html>\n<body>\n<p>ログファイルの準備ができました。</p>\n<p>\n" +
-                 Link(TPanelLink::DownloadFile, "<a href=\"" + scheme + "://" + host + "/files/log_" + term + ".zip\">",
-                      "ここからZIPファイルをダウンロードして下さい") +
-                 "\n</p>\n</body>\n</html>\n");
+             "<html>\n<body>\n<p>ログファイルの準備ができました。</p>\n<p>\n"
+                 + Link(TPanelLink::DownloadFile,
+                        "<a href=\"" + scheme + "://" + host + "/files/log_" + term + ".zip\">",
+                        "ここからZIPファイルをダウンロードして下さい")
+                 + "\n</p>\n</body>\n</html>\n");
     });
 
     s.Get(R"(/files/log_(\w+)\.zip)", [this](const httplib::Request& req, httplib::Response& res) {

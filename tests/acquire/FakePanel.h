@@ -13,8 +13,8 @@ namespace lumo::test {
 struct TPanelRequest
 {
     std::string method;
-    std::string path;    ///< without the query
-    std::string target;  ///< path and query as sent
+    std::string path; ///< without the query
+    std::string target; ///< path and query as sent
     std::string version; ///< "HTTP/1.0" or "HTTP/1.1"
     std::string body;
     int remotePort = 0; ///< the client's port: requests on one connection share it

@@ -7,16 +7,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <pthread.h>
 #include <signal.h>
+#include <string>
 
 int main(int argc, char** argv)
 {
     if (argc < 2 || argc > 4 || std::string(argv[1]) == "--help") {
-        std::fprintf(stderr, "usage: lumoview-fakepanel PORT [USER [PASSWORD]]\n"
-                             "Serves a stand-in control panel on http://127.0.0.1:PORT/login.php\n"
-                             "(default credentials: user / secret; ASCII only). Ctrl+C stops it.\n");
+        std::fprintf(stderr,
+                     "usage: lumoview-fakepanel PORT [USER [PASSWORD]]\n"
+                     "Serves a stand-in control panel on http://127.0.0.1:PORT/login.php\n"
+                     "(default credentials: user / secret; ASCII only). Ctrl+C stops it.\n");
         return 2;
     }
     const int port = std::atoi(argv[1]);

@@ -1,5 +1,5 @@
-#include "FakePanel.h"
 #include "HtmlAnalysis.h"
+#include "FakePanel.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +105,7 @@ TEST(AnalyzeHtml, ConvertsEachLineFromEucJp)
 {
     std::vector<std::string> tokens;
     AnalyzeHtml(tokens, {SjisToEuc("<b>解析</b>")});
-    EXPECT_EQ(tokens, (std::vector<std::string>{"<b>", "解析", "</b>"}));
+    EXPECT_EQ(tokens, (std::vector<std::string> {"<b>", "解析", "</b>"}));
 }
 
 struct TLinkCase
@@ -126,7 +126,9 @@ TEST(FindLinkByText, FindsTheAnchorBeforeTheText)
         {"a blank ends an unquoted value", {"<a href=x.php target=_blank>[解析画面]</a>"}, "http://H/x.php"},
         {"blanks around '='", {"<a href = 'x.php'>[解析画面]</a>"}, "http://H/x.php"},
         {"the walk passes over tags", {"<a href='x.php'><b><i>[解析画面]</i></b></a>"}, "http://H/x.php"},
-        {"an image inside the link", {"<A class=dl HREF=\"d.php\"><IMG src=\"i.gif\">[解析画面]</A>"}, "http://H/d.php"},
+        {"an image inside the link",
+         {"<A class=dl HREF=\"d.php\"><IMG src=\"i.gif\">[解析画面]</A>"},
+         "http://H/d.php"},
         {"a tag over lines with extra attributes",
          {"<a class=\"menu\"", "   href=\"x.php\"", "   target=\"_self\">[解析画面]</a>"},
          "http://H/x.php"},
@@ -136,7 +138,9 @@ TEST(FindLinkByText, FindsTheAnchorBeforeTheText)
         {"...unless the key holds the space", {"<a href=x.php>[解析", "画面]</a>"}, "http://H/x.php", "[解析 画面]"},
         {"an empty value names the root", {"<a href=''>[解析画面]</a>"}, "http://H/"},
         {"entities are not decoded", {"<a href='x.php?a=1&amp;b=2'>[解析画面]</a>"}, "http://H/x.php?a=1&amp;b=2"},
-        {"any tag whose name begins with a is an anchor", {"<area shape=rect href='m.php'>[解析画面]"}, "http://H/m.php"},
+        {"any tag whose name begins with a is an anchor",
+         {"<area shape=rect href='m.php'>[解析画面]"},
+         "http://H/m.php"},
         {"an anchor without href gives nothing", {"<a name=top>[解析画面]</a>"}, ""},
         {"an href without value gives nothing, the search goes on",
          {"<a href>[解析画面]</a>|<a href=y.php>[解析画面]</a>"},
@@ -154,8 +158,11 @@ TEST(FindLinkByText, FindsTheAnchorBeforeTheText)
         {"HTTP:// in upper case stands too", {"<a href='HTTP://S/x.php'>[解析画面]</a>"}, "HTTP://S/x.php"},
         {"https:// stands as it is", {"<a href='https://S/x.php'>[解析画面]</a>"}, "https://S/x.php"},
         {"a network path keeps its host", {"<a href='//S/x.php'>[解析画面]</a>"}, "http://S/x.php"},
-        {"an https login keeps relative links on https", {"<a href='x.php'>[解析画面]</a>"}, "https://H/x.php",
-         "[解析画面]", "https"},
+        {"an https login keeps relative links on https",
+         {"<a href='x.php'>[解析画面]</a>"},
+         "https://H/x.php",
+         "[解析画面]",
+         "https"},
         {"and rooted ones", {"<a href=/x.php>[解析画面]</a>"}, "https://H/x.php", "[解析画面]", "https"},
         {"hreflang is not the href", {"<a hreflang=\"ja\" href=\"x.php\">[解析画面]</a>"}, "http://H/x.php"},
         {"nor is data-href", {"<a data-href='no.php' href='x.php'>[解析画面]</a>"}, "http://H/x.php"},

@@ -1,8 +1,8 @@
+#include "TAutoLogin.h"
 #include "AcquireFakes.h"
 #include "CommProc.h"
 #include "FakePanel.h"
 #include "FileUtil.h"
-#include "TAutoLogin.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +32,9 @@ protected:
 
     void WriteSettings(const std::string& url, const std::string& user, const std::string& password)
     {
-        WriteFile(m_dir / "ConnectIndo.txt", "[GETPRM]\r\nLoginURL=" + url + "\r\nLoginReferer=" + url +
-                                                 "\r\n[UserInfo]\r\nUserName=" + user + "\r\nPassword=" + password +
-                                                 "\r\n");
+        WriteFile(m_dir / "ConnectIndo.txt",
+                  "[GETPRM]\r\nLoginURL=" + url + "\r\nLoginReferer=" + url + "\r\n[UserInfo]\r\nUserName=" + user
+                      + "\r\nPassword=" + password + "\r\n");
     }
 
     TAutoLogin& Login()
@@ -59,7 +59,7 @@ protected:
 
     TFakePanel m_panel; // first in, last out: the client closes its connections before the panel stops
     TTempDir m_dir;
-    TAppDirOverride m_appDir{m_dir.Path()};
+    TAppDirOverride m_appDir {m_dir.Path()};
     TRecordingMessenger m_messenger;
     TRecordingShell m_shell;
     TScriptedLoginDialog m_dialog;
@@ -117,8 +117,8 @@ TEST_F(AutoLoginTest, SendsTheRefererTheHeadersAndTheLoginForm)
     ASSERT_EQ(requests.size(), 6u);
     const std::string base = "http://" + m_panel.Host();
     const std::string downloadPage = base + "/download.php?term=week";
-    const std::string referers[] = {m_panel.LoginURL(), m_panel.LoginURL(), m_panel.LoginURL(), m_panel.LoginURL(),
-                                    downloadPage, downloadPage + "&action=download2"};
+    const std::string referers[] = {m_panel.LoginURL(), m_panel.LoginURL(), m_panel.LoginURL(),
+                                    m_panel.LoginURL(), downloadPage,       downloadPage + "&action=download2"};
     for (size_t i = 0; i < requests.size(); ++i) {
         SCOPED_TRACE(requests[i].target);
         EXPECT_EQ(requests[i].Header("Referer"), referers[i]);
@@ -155,8 +155,8 @@ TEST_F(AutoLoginTest, WrongCredentialsShowTheAnswerToTheLogin)
 {
     m_panel.SetCredentials("taro", "other");
     EXPECT_FALSE(Login().GetLogArchive());
-    EXPECT_EQ(m_messenger.messages, std::vector<std::string>{kLoginFailed});
-    EXPECT_EQ(m_shell.opened, std::vector<std::string>{ChallengeFile()});
+    EXPECT_EQ(m_messenger.messages, std::vector<std::string> {kLoginFailed});
+    EXPECT_EQ(m_shell.opened, std::vector<std::string> {ChallengeFile()});
     EXPECT_NE(ReadFile(ChallengeFile()).find(SjisToEuc("パスワードが違います")), std::string::npos);
     EXPECT_EQ(Login().ArchivePath(), "");
     EXPECT_FALSE(FileExists(ArchiveFile()));
@@ -195,8 +195,8 @@ TEST_F(AutoLoginTest, AMissingLinkEndsTheRunWithItsMessage)
         login.DataModuleCreate();
         login.Period = c.period;
         EXPECT_FALSE(login.GetLogArchive());
-        EXPECT_EQ(messenger.messages, std::vector<std::string>{c.message});
-        EXPECT_EQ(shell.opened, std::vector<std::string>{ChallengeFile()});
+        EXPECT_EQ(messenger.messages, std::vector<std::string> {c.message});
+        EXPECT_EQ(shell.opened, std::vector<std::string> {ChallengeFile()});
         EXPECT_NE(ReadFile(ChallengeFile()).find(SjisToEuc(c.challengeHolds)), std::string::npos);
         EXPECT_EQ(panel.Requests().size(), c.requests);
         EXPECT_EQ(login.ArchivePath(), "");
@@ -263,9 +263,10 @@ TEST_F(AutoLoginTest, ACancelledDownloadChangesNoFile)
         return !(step == "ログをダウンロードしています" && done > 0);
     });
     EXPECT_FALSE(Login().GetLogArchive());
-    EXPECT_EQ(steps, (std::vector<std::string>{"ログインページを開いています", "ログインしています",
-                                               "解析ページを開いています", "ダウンロードページを開いています",
-                                               "ログをダウンロードしています"}));
+    EXPECT_EQ(
+        steps,
+        (std::vector<std::string> {"ログインページを開いています", "ログインしています", "解析ページを開いています",
+                                   "ダウンロードページを開いています", "ログをダウンロードしています"}));
     EXPECT_EQ(ReadFile(ArchiveFile()), "old archive");
     EXPECT_EQ(ReadFile(ChallengeFile()), "old page");
     EXPECT_EQ(Login().ArchivePath(), "");

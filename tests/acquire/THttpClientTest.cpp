@@ -1,5 +1,5 @@
-#include "FakePanel.h"
 #include "THttpClient.h"
+#include "FakePanel.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ TEST_F(HttpClientTest, SendsTheHeaderValuesAndTheExtraLines)
     EXPECT_EQ(r.Header("Referer"), "http://ref.example/");
     EXPECT_EQ(r.Header("Keep-Alive"), "300");
     EXPECT_EQ(r.Header("Connection"), "keep-alive");
-    EXPECT_EQ(r.HeaderValues("Cookie"), std::vector<std::string>{"fixed=1; other=2"});
+    EXPECT_EQ(r.HeaderValues("Cookie"), std::vector<std::string> {"fixed=1; other=2"});
 }
 
 TEST_F(HttpClientTest, EmptyValuesAreNotSent)
@@ -81,8 +81,8 @@ TEST_F(HttpClientTest, EmptyValuesAreNotSent)
     m_http.Request = {};
     m_http.Get(Url("/login.php"));
     const auto r = m_panel.Requests().at(0);
-    for (const char* name : {"Accept", "Accept-Language", "Accept-Encoding", "Accept-Charset", "User-Agent", "Referer",
-                             "Cookie"})
+    for (const char* name :
+         {"Accept", "Accept-Language", "Accept-Encoding", "Accept-Charset", "User-Agent", "Referer", "Cookie"})
         EXPECT_TRUE(r.HeaderValues(name).empty()) << name;
 }
 
@@ -185,7 +185,7 @@ TEST(HttpClientConnect, AConnectionThatIsNeverAcceptedTimesOut)
 {
     // A listening socket with a full backlog leaves further connection attempts hanging.
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
+    sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
@@ -244,7 +244,7 @@ TEST_F(HttpClientTest, ProgressIsReportedAndCanCancel)
 
 std::string Gzip(const std::string& text)
 {
-    z_stream z{};
+    z_stream z {};
     deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
     std::string out(text.size() + 64, '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));

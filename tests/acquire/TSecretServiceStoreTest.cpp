@@ -42,18 +42,18 @@ TEST(SecretServiceStoreInner, KeepsThePasswordAsBytes)
 TEST(SecretServiceStore, RealKeyringKeepsThePassword)
 {
     if (std::system("command -v dbus-run-session >/dev/null 2>&1 && "
-                    "command -v gnome-keyring-daemon >/dev/null 2>&1") != 0)
+                    "command -v gnome-keyring-daemon >/dev/null 2>&1")
+        != 0)
         GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
-    std::array<char, 4096> self{};
+    std::array<char, 4096> self {};
     const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
     ASSERT_GT(n, 0);
     TTempDir home;
-    const std::string script = "export HOME='" + home.Path() + "' XDG_DATA_HOME='" + home.Path() +
-                               "/share' XDG_RUNTIME_DIR='" + home.Path() +
-                               "'; printf unlock | gnome-keyring-daemon --unlock --components=secrets "
-                               ">/dev/null 2>&1; " +
-                               kInnerVariable + "=1 exec '" + std::string(self.data()) +
-                               "' --gtest_filter=SecretServiceStoreInner.*";
+    const std::string script = "export HOME='" + home.Path() + "' XDG_DATA_HOME='" + home.Path()
+        + "/share' XDG_RUNTIME_DIR='" + home.Path()
+        + "'; printf unlock | gnome-keyring-daemon --unlock --components=secrets "
+          ">/dev/null 2>&1; "
+        + kInnerVariable + "=1 exec '" + std::string(self.data()) + "' --gtest_filter=SecretServiceStoreInner.*";
     const std::string command = "timeout 60 dbus-run-session -- sh -c \"" + script + "\" 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

@@ -80,7 +80,7 @@ void WriteArchive(const std::string& path, const std::vector<TEntrySpec>& entrie
 
 void WriteArchive(const std::string& path, const std::string& entryName, const std::string& data, TArchiveFormat format)
 {
-    WriteArchive(path, std::vector<TEntrySpec> { { entryName, data } }, format);
+    WriteArchive(path, std::vector<TEntrySpec> {{entryName, data}}, format);
 }
 
 void DamageFile(const std::string& path, const std::string& marker)

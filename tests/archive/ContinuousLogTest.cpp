@@ -1,5 +1,5 @@
-#include "CommProc.h"
 #include "ContinuousLog.h"
+#include "CommProc.h"
 #include "Errors.h"
 #include "FileUtil.h"
 #include "TestSupport.h"
@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCase {"a gap: message, nothing written", kAll, Lines({L("301", "d")}), kAll, false, true},
         TCase {"the same time as the last record is no gap", kAll, Lines({L("300", "other"), L("400", "e")}),
                kAll + Lines({L("400", "e")}), true, false},
-        TCase {"the last stored line at index 2: lines from index 3 on",
-               kAll, Lines({L("100", "a"), L("200", "b"), L("300", "c"), L("400", "d"), "trailer"}),
+        TCase {"the last stored line at index 2: lines from index 3 on", kAll,
+               Lines({L("100", "a"), L("200", "b"), L("300", "c"), L("400", "d"), "trailer"}),
                kAll + Lines({L("400", "d"), "trailer"}), true, false},
         TCase {"the same download again appends nothing", kAll, kAll, kAll, true, false},
         TCase {"the join line first in the new log: the lines after it follow", kAll,
@@ -93,16 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
         TCase {"a continuous log without a record line goes on with the whole new log", "header\r\n",
                Lines({"head", L("100")}), Lines({"header", "head", L("100")}), true, false},
         TCase {"neither has a record line: message", "header\r\n", Lines({"head"}), "header\r\n", false, true},
-        TCase {"non-record lines after the last record stay where they are",
-               "100\ta\r\n\r\nfooter\r\n", Lines({L("100", "a"), L("200", "b")}),
-               Lines({L("100", "a"), "", "footer", L("200", "b")}), true, false},
+        TCase {"non-record lines after the last record stay where they are", "100\ta\r\n\r\nfooter\r\n",
+               Lines({L("100", "a"), L("200", "b")}), Lines({L("100", "a"), "", "footer", L("200", "b")}), true, false},
         TCase {"line ends are no part of a line; the file is rewritten with CR LF", "100\ta\n200\tb\n",
                "200\tb\r\n300\tc\r\n", Lines({L("100", "a"), L("200", "b"), L("300", "c")}), true, false},
         TCase {"the last line edited: the later records are taken, each once", kAll,
                Lines({L("200", "b"), L("300", "c "), L("400", "d"), L("400", "d"), "note", L("500", "e")}),
                kAll + Lines({L("400", "d"), L("500", "e")}), true, false},
-        TCase {"times compare as numbers", Lines({L("99")}), Lines({L("100")}), Lines({L("99")}), false,
-               true}));
+        TCase {"times compare as numbers", Lines({L("99")}), Lines({L("100")}), Lines({L("99")}), false, true}));
 
 TEST(AppendContinuousLog, AFailedWriteKeepsThePreviousFileAndRaises)
 {

@@ -23,8 +23,8 @@ namespace {
 
 std::string Line(long long time, const std::string& user = "guest")
 {
-    return LogLine({std::to_string(time), "1", user, "192.168.0.1", "h.example.jp", "http://www.example.com/a.html",
-                    "", "Mozilla/5.0", "1024", "768", "32", ""})
+    return LogLine({std::to_string(time), "1", user, "192.168.0.1", "h.example.jp", "http://www.example.com/a.html", "",
+                    "Mozilla/5.0", "1024", "768", "32", ""})
         + "\r\n";
 }
 
@@ -53,7 +53,7 @@ std::string Zip(const std::string& log)
 class TCancelDialog : public TLoginDialog
 {
 public:
-    void SetFields(const std::string&, const std::string&) override {}
+    void SetFields(const std::string&, const std::string&) override { }
     bool Execute() override
     {
         ++shown;
@@ -94,8 +94,8 @@ protected:
     std::unique_ptr<TLumoCommands> Start(bool withLogin = true)
     {
         WriteFile(m_dir / "ConnectIndo.txt", ConnectSettings(m_panel, withLogin));
-        auto commands = std::make_unique<TLumoCommands>(
-            TLumoPorts {m_messenger, m_shell, m_fileDialog, m_dialog, m_keyring});
+        auto commands
+            = std::make_unique<TLumoCommands>(TLumoPorts {m_messenger, m_shell, m_fileDialog, m_dialog, m_keyring});
         commands->SetAfterOpenBrowser(false);
         return commands;
     }

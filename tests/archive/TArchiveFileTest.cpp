@@ -21,28 +21,28 @@ TEST(TArchiveFile, SelectsTheTypeByExtension)
         TArchiverType after;
     };
     const TCase cases[] = {
-        { "/a/log.zip", TArchiverType::atAutoDetect, TArchiverType::atZip },
-        { "/a/LOG.ZIP", TArchiverType::atAutoDetect, TArchiverType::atZip }, // case is ignored
-        { "/a/x.jar", TArchiverType::atAutoDetect, TArchiverType::atZip },
-        { "/a/x.ear", TArchiverType::atAutoDetect, TArchiverType::atZip },
-        { "/a/x.War", TArchiverType::atTar, TArchiverType::atZip },
-        { "/a/x.lzh", TArchiverType::atZip, TArchiverType::atLha },
-        { "/a/x.cab", TArchiverType::atZip, TArchiverType::atCab },
-        { "/a/x.rar", TArchiverType::atZip, TArchiverType::atRar },
-        { "/a/x.tar", TArchiverType::atZip, TArchiverType::atTar },
-        { "/a/x.tar.gz", TArchiverType::atZip, TArchiverType::atTar },
-        { "/a/x.tgz", TArchiverType::atZip, TArchiverType::atTar },
-        { "/a/x.bz2", TArchiverType::atZip, TArchiverType::atTar },
-        { "/a/x.7z", TArchiverType::atZip, TArchiverType::at7z },
-        { "/a/x.arj", TArchiverType::atZip, TArchiverType::atArj },
+        {"/a/log.zip", TArchiverType::atAutoDetect, TArchiverType::atZip},
+        {"/a/LOG.ZIP", TArchiverType::atAutoDetect, TArchiverType::atZip}, // case is ignored
+        {"/a/x.jar", TArchiverType::atAutoDetect, TArchiverType::atZip},
+        {"/a/x.ear", TArchiverType::atAutoDetect, TArchiverType::atZip},
+        {"/a/x.War", TArchiverType::atTar, TArchiverType::atZip},
+        {"/a/x.lzh", TArchiverType::atZip, TArchiverType::atLha},
+        {"/a/x.cab", TArchiverType::atZip, TArchiverType::atCab},
+        {"/a/x.rar", TArchiverType::atZip, TArchiverType::atRar},
+        {"/a/x.tar", TArchiverType::atZip, TArchiverType::atTar},
+        {"/a/x.tar.gz", TArchiverType::atZip, TArchiverType::atTar},
+        {"/a/x.tgz", TArchiverType::atZip, TArchiverType::atTar},
+        {"/a/x.bz2", TArchiverType::atZip, TArchiverType::atTar},
+        {"/a/x.7z", TArchiverType::atZip, TArchiverType::at7z},
+        {"/a/x.arj", TArchiverType::atZip, TArchiverType::atArj},
         // A self-extracting archive: the content decides.
-        { "/a/x.exe", TArchiverType::atZip, TArchiverType::atAutoDetect },
+        {"/a/x.exe", TArchiverType::atZip, TArchiverType::atAutoDetect},
         // Unknown extensions keep what an earlier name selected.
-        { "/a/x.dat", TArchiverType::atZip, TArchiverType::atZip },
-        { "/a/x.txt", TArchiverType::atLha, TArchiverType::atLha },
-        { "/a/noext", TArchiverType::atZip, TArchiverType::atZip },
+        {"/a/x.dat", TArchiverType::atZip, TArchiverType::atZip},
+        {"/a/x.txt", TArchiverType::atLha, TArchiverType::atLha},
+        {"/a/noext", TArchiverType::atZip, TArchiverType::atZip},
         // Only the name part counts, not a dotted folder.
-        { "/a/b.zip/file", TArchiverType::atTar, TArchiverType::atTar },
+        {"/a/b.zip/file", TArchiverType::atTar, TArchiverType::atTar},
     };
     for (const auto& c : cases) {
         TArchiveFile file;
@@ -71,8 +71,8 @@ TEST(TArchiveFile, CheckReadsEveryEntryInFull)
 {
     TTempDir dir;
     const std::string big(300000, 'x'); // several read blocks
-    WriteArchive(dir / "good.zip", { { "a.txt", "alpha" }, { "b.txt", big } });
-    WriteArchive(dir / "damaged.zip", { { "a.txt", "alpha" }, { "b.txt", "DAMAGE-ME in the second entry" } },
+    WriteArchive(dir / "good.zip", {{"a.txt", "alpha"}, {"b.txt", big}});
+    WriteArchive(dir / "damaged.zip", {{"a.txt", "alpha"}, {"b.txt", "DAMAGE-ME in the second entry"}},
                  TArchiveFormat::StoredZip);
     DamageFile(dir / "damaged.zip", "DAMAGE-ME");
     WriteFile(dir / "text.zip", "1120349130\t1\tguest\t1.2.3.4\r\n");
@@ -94,12 +94,12 @@ TEST(TArchiveFile, CheckReadsEveryEntryInFull)
         bool passes;
     };
     const TCase cases[] = {
-        { "good.zip", true },     { "damaged.zip", false }, // a stored byte changed: the checksum of that entry fails
-        { "text.zip", false }, // a log saved under an archive name
-        { "missing.zip", false }, // no such file
-        { "empty.zip", true }, // an archive without entries is still sound
-        { "log.tar.gz", true }, // other types libarchive reads
-        { "log.7z", true },       { "truncated.zip", false } // cut short inside the data
+        {"good.zip", true},     {"damaged.zip", false}, // a stored byte changed: the checksum of that entry fails
+        {"text.zip", false}, // a log saved under an archive name
+        {"missing.zip", false}, // no such file
+        {"empty.zip", true}, // an archive without entries is still sound
+        {"log.tar.gz", true}, // other types libarchive reads
+        {"log.7z", true},       {"truncated.zip", false} // cut short inside the data
     };
     for (const auto& c : cases) {
         TArchiveFile file;
@@ -116,7 +116,7 @@ TEST(TArchiveFile, ContentDecidesWhileNoTypeIsFixed)
     WriteArchive(dir / "sfx.exe", "log.txt", "e");
     WriteFile(dir / "plain.dat", "no archive at all\r\n");
 
-    for (const char* name : { "zip.dat", "tgz.dat", "sfx.exe" }) {
+    for (const char* name : {"zip.dat", "tgz.dat", "sfx.exe"}) {
         TArchiveFile file;
         file.SetFileName(dir / name);
         EXPECT_TRUE(file.CheckArchive()) << name;
@@ -143,7 +143,7 @@ TEST(TArchiveFile, TypesThatCannotBeReadRaise)
 {
     TTempDir dir;
     WriteFile(dir / "old.arj", "whatever");
-    for (const char* name : { "old.arj", "old.yz1", "old.gza" }) {
+    for (const char* name : {"old.arj", "old.yz1", "old.gza"}) {
         TArchiveFile file;
         file.SetFileName(dir / name);
         EXPECT_THROW(file.CheckArchive(), EArchiveError) << name;
@@ -155,11 +155,11 @@ TEST(TArchiveFile, ListGivesNamesAndKindsInArchiveOrder)
 {
     TTempDir dir;
     WriteArchive(dir / "mixed.tar",
-                 { { "zeta.txt", "z" },
-                   { "sub/", "", TEntrySpec::Folder },
-                   { "sub/alpha.txt", "a" },
-                   { "link.txt", "", TEntrySpec::Symlink, "zeta.txt" },
-                   { "hard.txt", "", TEntrySpec::Hardlink, "zeta.txt" } },
+                 {{"zeta.txt", "z"},
+                  {"sub/", "", TEntrySpec::Folder},
+                  {"sub/alpha.txt", "a"},
+                  {"link.txt", "", TEntrySpec::Symlink, "zeta.txt"},
+                  {"hard.txt", "", TEntrySpec::Hardlink, "zeta.txt"}},
                  TArchiveFormat::Tar);
     TArchiveFile file;
     file.SetFileName(dir / "mixed.tar");
@@ -187,7 +187,7 @@ TEST(TArchiveFile, ExtractReplacesTheTargetWithTheEntryBytes)
     std::string data;
     for (int i = 0; i < 20000; ++i)
         data += std::to_string(i) + "\tline\r\n";
-    WriteArchive(dir / "log.zip", { { "other.txt", "other" }, { "log.txt", data } });
+    WriteArchive(dir / "log.zip", {{"other.txt", "other"}, {"log.txt", data}});
     WriteFile(dir / "out/log.txt", "an older, longer file that must disappear completely");
 
     TArchiveFile file;

@@ -30,7 +30,7 @@ std::time_t LocalSeconds(int y, int m, int d, int hh, int mm, int ss)
 
 void SetWriteTime(const std::string& path, std::time_t seconds, long nanoseconds = 0)
 {
-    const timespec times[2] = { { seconds, nanoseconds }, { seconds, nanoseconds } };
+    const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
@@ -59,21 +59,21 @@ TEST(MatchesMask, Rules)
         bool matches;
     };
     const TCase cases[] = {
-        { "check.zip", "*.zip", true },
-        { "2005-07-01.ZIP", "*.zip", true }, // letter case is ignored
-        { "archive.tar.zip", "*.zip", true }, // only the last dot splits
-        { ".zip", "*.zip", false }, // empty base
-        { "zip", "*.zip", false }, // no extension
-        { "a.zipx", "*.zip", false },
-        { "a.zi", "*.zip", false },
-        { "ab.zip", "a?.zip", true },
-        { "abc.zip", "a?.zip", false }, // "?" is exactly one byte
-        { "log.txt", "l*g.t?t", true },
-        { "aba.zip", "ab*ba.zip", false }, // head and tail may not overlap
-        { "abba.zip", "ab*ba.zip", true },
+        {"check.zip", "*.zip", true},
+        {"2005-07-01.ZIP", "*.zip", true}, // letter case is ignored
+        {"archive.tar.zip", "*.zip", true}, // only the last dot splits
+        {".zip", "*.zip", false}, // empty base
+        {"zip", "*.zip", false}, // no extension
+        {"a.zipx", "*.zip", false},
+        {"a.zi", "*.zip", false},
+        {"ab.zip", "a?.zip", true},
+        {"abc.zip", "a?.zip", false}, // "?" is exactly one byte
+        {"log.txt", "l*g.t?t", true},
+        {"aba.zip", "ab*ba.zip", false}, // head and tail may not overlap
+        {"abba.zip", "ab*ba.zip", true},
         // Only one-byte letters are folded: "\x83\x61" and "\x83\x41" are different characters.
-        { "\x83\x61.zip", "\x83\x41.zip", false },
-        { "\x83\x61.zip", "\x83\x61.ZIP", true },
+        {"\x83\x61.zip", "\x83\x41.zip", false},
+        {"\x83\x61.zip", "\x83\x61.ZIP", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " / " << c.mask;
@@ -85,8 +85,8 @@ class TFindFileTree : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* name : { "check.zip", "2005-07-01.ZIP", "archive.tar.zip", ".zip", "notes.txt", "zip",
-                                  "sub/a.zip", "sub/deep/b.zip", ".hidden/c.zip", "sub/.git/d.zip" })
+        for (const char* name : {"check.zip", "2005-07-01.ZIP", "archive.tar.zip", ".zip", "notes.txt", "zip",
+                                 "sub/a.zip", "sub/deep/b.zip", ".hidden/c.zip", "sub/.git/d.zip"})
             WriteFile(m_dir / name, "x");
         WriteFile(m_outside / "e.zip", "x");
         std::filesystem::create_directory_symlink(m_dir.Path(), m_dir / "sub/loop");
@@ -102,13 +102,13 @@ TEST_F(TFindFileTree, FindsMatchingFilesBelowTheFolderOnce)
 {
     TFindFile finder;
     finder.SetFolderName(m_dir.Path() + "/"); // one trailing separator is dropped
-    finder.FileMask().assign({ "*.zip" });
+    finder.FileMask().assign({"*.zip"});
     int count = 0;
     const auto found = Found(finder, m_dir.Path(), &count);
     // Dot-folders and linked folders are not entered; a link to a file counts as that file.
     EXPECT_EQ(found,
-              (std::vector<std::string> { "2005-07-01.ZIP", "archive.tar.zip", "check.zip", "sub/a.zip",
-                                          "sub/alias.zip", "sub/deep/b.zip" }));
+              (std::vector<std::string> {"2005-07-01.ZIP", "archive.tar.zip", "check.zip", "sub/a.zip", "sub/alias.zip",
+                                         "sub/deep/b.zip"}));
     EXPECT_EQ(count, 6);
 }
 
@@ -116,17 +116,17 @@ TEST_F(TFindFileTree, SubfoldersMasksAndMissingFolders)
 {
     TFindFile finder;
     finder.SetFolderName(m_dir.Path());
-    finder.FileMask().assign({ "*.zip" });
+    finder.FileMask().assign({"*.zip"});
     finder.SetIsFindSub(false);
     EXPECT_EQ(Found(finder, m_dir.Path()),
-              (std::vector<std::string> { "2005-07-01.ZIP", "archive.tar.zip", "check.zip" }));
+              (std::vector<std::string> {"2005-07-01.ZIP", "archive.tar.zip", "check.zip"}));
 
     finder.FileMask().clear(); // no mask: every file
     EXPECT_EQ(
         Found(finder, m_dir.Path()),
-        (std::vector<std::string> { ".zip", "2005-07-01.ZIP", "archive.tar.zip", "check.zip", "notes.txt", "zip" }));
+        (std::vector<std::string> {".zip", "2005-07-01.ZIP", "archive.tar.zip", "check.zip", "notes.txt", "zip"}));
 
-    finder.FileMask().assign({ "*.txt", "*.ZIP" });
+    finder.FileMask().assign({"*.txt", "*.ZIP"});
     EXPECT_EQ(Found(finder, m_dir.Path()).size(), 4u);
 
     int count = 7;
@@ -185,26 +185,26 @@ TEST(TFindFile, TimeFilter)
         std::vector<std::string> expected;
     };
     const TCase cases[] = {
-        { TTimeFunc::tmNone, { "new.zip", "old.zip" } },
-        { TTimeFunc::tmOlder, { "old.zip" } },
-        { TTimeFunc::tmNewer, { "new.zip" } },
+        {TTimeFunc::tmNone, {"new.zip", "old.zip"}},
+        {TTimeFunc::tmOlder, {"old.zip"}},
+        {TTimeFunc::tmNewer, {"new.zip"}},
     };
     for (const auto& c : cases) {
         TFindFile finder;
         finder.SetFolderName(dir.Path());
         finder.SetCheckTimeIs(c.func);
-        finder.SetCheckedTime(LocalFromFileTime({ LocalSeconds(2008, 1, 1, 0, 0, 0), 0 }));
+        finder.SetCheckedTime(LocalFromFileTime({LocalSeconds(2008, 1, 1, 0, 0, 0), 0}));
         EXPECT_EQ(Found(finder, dir.Path()), c.expected);
     }
 
     // Exactly the compared time passes neither way.
     TFindFile finder;
     finder.SetFolderName(dir.Path());
-    finder.SetCheckedTime(LocalFromFileTime({ LocalSeconds(2005, 7, 1, 10, 0, 0), 0 }));
+    finder.SetCheckedTime(LocalFromFileTime({LocalSeconds(2005, 7, 1, 10, 0, 0), 0}));
     finder.SetCheckTimeIs(TTimeFunc::tmOlder);
     EXPECT_TRUE(Found(finder, dir.Path()).empty());
     finder.SetCheckTimeIs(TTimeFunc::tmNewer);
-    EXPECT_EQ(Found(finder, dir.Path()), std::vector<std::string> { "new.zip" });
+    EXPECT_EQ(Found(finder, dir.Path()), std::vector<std::string> {"new.zip"});
 }
 
 } // namespace

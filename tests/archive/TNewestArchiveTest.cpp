@@ -31,7 +31,7 @@ std::time_t LocalSeconds(int y, int m, int d, int hh, int mm, int ss)
 void WriteArchiveAt(const std::string& path, std::time_t seconds, long nanoseconds = 0)
 {
     WriteFile(path, "x");
-    const timespec times[2] = { { seconds, nanoseconds }, { seconds, nanoseconds } };
+    const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
@@ -58,7 +58,7 @@ TEST(TNewestArchive, TiesGoToTheFirstFound)
 {
     TTempDir dir;
     const std::time_t when = LocalSeconds(2010, 10, 10, 10, 10, 10);
-    for (const char* name : { "a.zip", "b.zip", "c.zip", "d.zip" })
+    for (const char* name : {"a.zip", "b.zip", "c.zip", "d.zip"})
         WriteArchiveAt(dir / name, when);
     TNewestArchive newest;
     newest.Search(dir.Path());
@@ -81,7 +81,7 @@ TEST(TNewestArchive, NothingFoundKeepsThePathButDisablesTheItem)
     newest.Search(dir / "a");
     ASSERT_TRUE(newest.Enabled());
 
-    for (const std::string& folder : { dir / "b", dir / "missing", std::string() }) {
+    for (const std::string& folder : {dir / "b", dir / "missing", std::string()}) {
         newest.Search(folder);
         EXPECT_EQ(newest.Caption(), "なし") << folder;
         EXPECT_FALSE(newest.Enabled()) << folder;

@@ -25,7 +25,7 @@ protected:
     std::string Outside() const { return m_dir.Path(); }
 
     TTempDir m_dir;
-    TAppDirOverride m_app { m_dir / "app" };
+    TAppDirOverride m_app {m_dir / "app"};
 };
 
 TEST_F(TlumoArcTest, OneTxtEntryIsExtractedIntoLogs)
@@ -37,23 +37,23 @@ TEST_F(TlumoArcTest, OneTxtEntryIsExtractedIntoLogs)
         const char* why;
     };
     const TCase cases[] = {
-        { { { "log.txt", "the log" } }, "log.txt", "the control panel's archive" },
-        { { { "sub/log.txt", "the log" } }, "sub/log.txt", "a folder inside the archive is kept" },
-        { { { "log.txt", "a" }, { "readme.txt", "b" } }, "", "two entries" },
-        { {}, "", "no entry" },
-        { { { "LOG.TXT", "a" } }, "", "the extension is compared byte for byte" },
-        { { { "log.csv", "a" } }, "", "not a text log" },
-        { { { "log", "a" } }, "", "no extension" },
-        { { { "log.txt.bak", "a" } }, "", "the last dot counts" },
-        { { { "../evil.txt", "a" } }, "", "would land beside Logs" },
-        { { { "sub/../../evil.txt", "a" } }, "", "climbs out through a folder" },
-        { { { "..\\evil.txt", "a" } }, "", "a Windows separator climbs out as well" },
-        { { { "/tmp/evil.txt", "a" } }, "", "absolute name" },
-        { { { "AllLog.txt", "a" } }, "", "would replace the continuous log" },
-        { { { "./AllLog.txt", "a" } }, "", "so would this spelling" },
-        { { { "sub/AllLog.txt", "a" } }, "sub/AllLog.txt", "in a folder it is just a log" },
-        { { { "log.txt", "", TEntrySpec::Symlink, "/etc/passwd" } }, "", "a link is no log" },
-        { { { "log.txt/", "", TEntrySpec::Folder } }, "", "a folder is no log" },
+        {{{"log.txt", "the log"}}, "log.txt", "the control panel's archive"},
+        {{{"sub/log.txt", "the log"}}, "sub/log.txt", "a folder inside the archive is kept"},
+        {{{"log.txt", "a"}, {"readme.txt", "b"}}, "", "two entries"},
+        {{}, "", "no entry"},
+        {{{"LOG.TXT", "a"}}, "", "the extension is compared byte for byte"},
+        {{{"log.csv", "a"}}, "", "not a text log"},
+        {{{"log", "a"}}, "", "no extension"},
+        {{{"log.txt.bak", "a"}}, "", "the last dot counts"},
+        {{{"../evil.txt", "a"}}, "", "would land beside Logs"},
+        {{{"sub/../../evil.txt", "a"}}, "", "climbs out through a folder"},
+        {{{"..\\evil.txt", "a"}}, "", "a Windows separator climbs out as well"},
+        {{{"/tmp/evil.txt", "a"}}, "", "absolute name"},
+        {{{"AllLog.txt", "a"}}, "", "would replace the continuous log"},
+        {{{"./AllLog.txt", "a"}}, "", "so would this spelling"},
+        {{{"sub/AllLog.txt", "a"}}, "sub/AllLog.txt", "in a folder it is just a log"},
+        {{{"log.txt", "", TEntrySpec::Symlink, "/etc/passwd"}}, "", "a link is no log"},
+        {{{"log.txt/", "", TEntrySpec::Folder}}, "", "a folder is no log"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(App());
@@ -80,7 +80,7 @@ TEST_F(TlumoArcTest, ArchivesThatFailTheCheckGiveNothingSilently)
     WriteArchive(Outside() + "/damaged.zip", "log.txt", "DAMAGE-ME", TArchiveFormat::StoredZip);
     DamageFile(Outside() + "/damaged.zip", "DAMAGE-ME");
     WriteFile(Outside() + "/text.zip", "1120349130\t1\tguest\t1.2.3.4\r\n");
-    for (const char* name : { "damaged.zip", "text.zip", "missing.zip" }) {
+    for (const char* name : {"damaged.zip", "text.zip", "missing.zip"}) {
         TlumoArc arc;
         arc.SetArchiveName(Outside() + "/" + name);
         EXPECT_EQ(arc.ExtractLog(), "") << name;
@@ -163,18 +163,18 @@ TEST(EntryName, ExtensionAndContainment)
         bool contained;
     };
     const TCase cases[] = {
-        { "log.txt", ".txt", true },
-        { "a.b/log", "", true }, // a dot before the last separator does not count
-        { "a.b\\log", "", true },
-        { "c:log", "", false }, // nor one before a drive colon, which is absolute
-        { "sub/./log.txt", ".txt", true },
-        { "..log.txt", ".txt", true }, // dots inside a name are no ".." component
-        { "sub/..", ".", false },
-        { "\\abs.txt", ".txt", false },
+        {"log.txt", ".txt", true},
+        {"a.b/log", "", true}, // a dot before the last separator does not count
+        {"a.b\\log", "", true},
+        {"c:log", "", false}, // nor one before a drive colon, which is absolute
+        {"sub/./log.txt", ".txt", true},
+        {"..log.txt", ".txt", true}, // dots inside a name are no ".." component
+        {"sub/..", ".", false},
+        {"\\abs.txt", ".txt", false},
         // 0x5C as the second byte of a two-byte character is no separator.
-        { "a.txt\x95\x5C", ".txt\x95\x5C", true },
-        { "\x95\x5C..", ".", true },
-        { "", "", false },
+        {"a.txt\x95\x5C", ".txt\x95\x5C", true},
+        {"\x95\x5C..", ".", true},
+        {"", "", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EntryExtension(c.name), c.extension) << c.name;

@@ -50,8 +50,8 @@ std::string DumpDom(const std::string& page, const std::string& profileDir)
         const std::string profile = "--user-data-dir=" + profileDir;
         const std::string url = "file://" + page;
         execl(kChromium, kChromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-              "--disable-background-networking", "--disable-component-update", "--disable-sync",
-              profile.c_str(), "--dump-dom", url.c_str(), static_cast<char*>(nullptr));
+              "--disable-background-networking", "--disable-component-update", "--disable-sync", profile.c_str(),
+              "--dump-dom", url.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -85,10 +85,7 @@ protected:
         ASSERT_EQ(m_summary.pagesWritten, 3);
     }
 
-    std::string Dom(const std::string& pageName)
-    {
-        return DumpDom(m_app / ("html/" + pageName), m_profile.Path());
-    }
+    std::string Dom(const std::string& pageName) { return DumpDom(m_app / ("html/" + pageName), m_profile.Path()); }
 
     TTempDir m_app;
     TTempDir m_profile;

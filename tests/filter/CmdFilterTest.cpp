@@ -85,13 +85,21 @@ TEST_F(CmdFilterTest, WritesTheFilteredReportAndLeavesTheSettingsAlone)
         std::vector<std::string> pages;
         std::string summary; // Shift-JIS
     } cases[] = {
-        {"the stored analyser list is checked", {}, {"2026-3-11", "2026-3-12"},
+        {"the stored analyser list is checked",
+         {},
+         {"2026-3-11", "2026-3-12"},
          "4 件の記録を読み込み、3 件が条件に合いました。2 ページを書き出しました。最新のページ: "},
-        {"range, exclusion and no analyser", {"--no-analyser", "--from", "2026-3-10", "--to", "2026-3-11", "--exclude", "U;guest01"},
-         {"2026-3-10", "2026-3-11"}, "4 件の記録を読み込み、2 件が条件に合いました。2 ページを書き出しました。最新のページ: "},
-        {"an item typed in the terminal's encoding", {"--squeeze", SjisToUtf8("U;ユーザ")}, {"2026-3-12"},
+        {"range, exclusion and no analyser",
+         {"--no-analyser", "--from", "2026-3-10", "--to", "2026-3-11", "--exclude", "U;guest01"},
+         {"2026-3-10", "2026-3-11"},
+         "4 件の記録を読み込み、2 件が条件に合いました。2 ページを書き出しました。最新のページ: "},
+        {"an item typed in the terminal's encoding",
+         {"--squeeze", SjisToUtf8("U;ユーザ")},
+         {"2026-3-12"},
          "4 件の記録を読み込み、1 件が条件に合いました。1 ページを書き出しました。最新のページ: "},
-        {"nothing chosen", {"--squeeze", "I;10.9.9.9"}, {},
+        {"nothing chosen",
+         {"--squeeze", "I;10.9.9.9"},
+         {},
          "4 件の記録を読み込み、0 件が条件に合いました。ページは書き出していません。"},
     };
     for (const auto& c : cases) {
@@ -119,7 +127,8 @@ TEST_F(CmdFilterTest, ItemInBothListsIsLeftOutOfTheSqueezeWithANote)
 {
     const TRun run = Run({"filter", LogPath(), "--exclude", "U;beta", "--squeeze", "U;beta"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find(SjisToUtf8("除外と絞り込みが重複しているものは省略されました。")), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(SjisToUtf8("除外と絞り込みが重複しているものは省略されました。")), std::string::npos)
+        << run.err;
     // beta is excluded and the squeeze list stays empty: guest01 and ユーザ remain (alpha is the analyser).
     EXPECT_NE(run.out.find(SjisToUtf8("2 件が条件に合いました")), std::string::npos) << run.out;
 }

@@ -63,14 +63,29 @@ TEST_F(CrossSelectionTest, EachListReachesTheOthersThroughTheAddresses)
         V items;
         V uid, host, ip, pages;
     } cases[] = {
-        {"a user's addresses, then hosts and pages of all who used them", lstUID, {"alice"},
-         {"alice"}, {"a.jp", "b.jp"}, {"10.0.0.1", "10.0.0.2"}, {"/a", "/b", "/c"}},
-        {"a host selects users through its address, not only its own records", lstHost, {"b.jp"},
-         {"alice", "bob"}, {"b.jp"}, {"10.0.0.2"}, {"/b", "/c"}},
+        {"a user's addresses, then hosts and pages of all who used them",
+         lstUID,
+         {"alice"},
+         {"alice"},
+         {"a.jp", "b.jp"},
+         {"10.0.0.1", "10.0.0.2"},
+         {"/a", "/b", "/c"}},
+        {"a host selects users through its address, not only its own records",
+         lstHost,
+         {"b.jp"},
+         {"alice", "bob"},
+         {"b.jp"},
+         {"10.0.0.2"},
+         {"/b", "/c"}},
         {"an address", lstIP, {"10.0.0.3"}, {"carol"}, {"c.jp"}, {"10.0.0.3"}, {"/d"}},
         {"a page", lstAnalysis, {"/a"}, {"alice"}, {"a.jp"}, {"10.0.0.1"}, {"/a"}},
-        {"the item bob finds the records of bob only, not those of BOB", lstUID, {"bob"},
-         {"bob"}, {"b.jp"}, {"10.0.0.2"}, {"/b", "/c"}},
+        {"the item bob finds the records of bob only, not those of BOB",
+         lstUID,
+         {"bob"},
+         {"bob"},
+         {"b.jp"},
+         {"10.0.0.2"},
+         {"/b", "/c"}},
         {"a record of BOB selects the item spelled bob", lstIP, {"10.0.0.4"}, {"bob"}, {}, {"10.0.0.4"}, {"/E"}},
     };
     for (const auto& c : cases) {
@@ -120,7 +135,9 @@ TEST_F(CrossSelectionTest, ClipboardSearchSelectsByTheFirstLine)
         std::string text;
         V ip;
     } cases[] = {
-        {"a prefix selects every address it begins", "10.0.0.\r\nmore text", {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"}},
+        {"a prefix selects every address it begins",
+         "10.0.0.\r\nmore text",
+         {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"}},
         {"only the first line counts", "10.0.0.3\nx", {"10.0.0.3"}},
         {"text that no item begins leaves the selection", "192.168.", {"10.0.0.1"}},
         {"a line break first selects everything", "\r\n10.0.0.3", {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"}},
@@ -151,7 +168,8 @@ TEST(SelectByPrefixTest, CountsCharactersNotBytes)
     test::TRecordingMessenger messenger;
     TFilterState state(messenger);
     // 東京都, 東京, 東北 and 東 share their first two bytes; only two of them begin with 東京.
-    const TlumoLogs logs = test::Logs({{.page = "東京都"}, {.page = "東北"}, {.page = "東京"}, {.page = "東"}, {.page = "x"}});
+    const TlumoLogs logs
+        = test::Logs({{.page = "東京都"}, {.page = "東北"}, {.page = "東京"}, {.page = "東"}, {.page = "x"}});
     state.OnShow(logs, true);
     const auto selected = [&state] {
         V out;

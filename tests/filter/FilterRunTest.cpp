@@ -32,21 +32,27 @@ TEST(ReadBoundsTest, TakesWholeDaysAndNamesWhatIsWrong)
         std::string error; // empty: the bounds below
         TDateTime start, end;
     } cases[] = {
-        {"whole days, the end day to its last second", {"2026", "3", "10", "2026", "3", "12"}, "", At(2026, 3, 10),
+        {"whole days, the end day to its last second",
+         {"2026", "3", "10", "2026", "3", "12"},
+         "",
+         At(2026, 3, 10),
          At(2026, 3, 12, 23, 59, 59)},
         {"a leap day", {"2024", "2", "29", "2024", "2", "29"}, "", At(2024, 2, 29), At(2024, 2, 29, 23, 59, 59)},
         {"an empty field", {"", "3", "10", "2026", "3", "12"}, "'' は整数ではありません"},
         {"a field that is no number", {"2026", "3", "1O", "2026", "3", "12"}, "'1O' は整数ではありません"},
         {"the start is read before the end", {"a", "3", "10", "b", "3", "12"}, "'a' は整数ではありません"},
         {"month 13", {"2026", "13", "1", "2026", "3", "12"}, "''2026-13-1 0:0:0'' は日付時刻ではありません"},
-        {"29 February of a common year", {"2025", "2", "29", "2026", "3", "12"},
+        {"29 February of a common year",
+         {"2025", "2", "29", "2026", "3", "12"},
          "''2025-2-29 0:0:0'' は日付時刻ではありません"},
-        {"day 31 of a 30-day month, at the end", {"2026", "4", "1", "2026", "4", "31"},
+        {"day 31 of a 30-day month, at the end",
+         {"2026", "4", "1", "2026", "4", "31"},
          "''2026-4-31 23:59:59'' は日付時刻ではありません"},
         {"year 0", {"0", "1", "1", "2026", "3", "12"}, "''0-1-1 0:0:0'' は日付時刻ではありません"},
     };
     for (const auto& c : cases) {
-        const auto read = [&c] { return ReadBounds(c.texts[0], c.texts[1], c.texts[2], c.texts[3], c.texts[4], c.texts[5]); };
+        const auto read
+            = [&c] { return ReadBounds(c.texts[0], c.texts[1], c.texts[2], c.texts[3], c.texts[4], c.texts[5]); };
         if (c.error.empty()) {
             const TFilterBounds bounds = read();
             EXPECT_EQ(bounds.start, c.start) << c.why;
@@ -122,10 +128,20 @@ TEST_F(FilterRunTest, SelectsByRangeThenExclusionThenAnalyserThenSqueeze)
         {"two squeeze items keep both users", {}, {}, {"U;alpha", "U;beta"}, {}, {1, 2, 3}, false},
         {"the case of a user ID counts", {}, {"U;Guest01"}, {}, {}, {0, 1, 2, 3, 4, 5}, false},
         {"U; excludes the empty user ID only", {}, {"U;"}, {}, {}, {0, 1, 2, 3, 4}, false},
-        {"unchecked analyser items leave all in, yet no shortcut", {}, {}, {}, {{"U;alpha", false}},
-         {0, 1, 2, 3, 4, 5}, false},
-        {"a checked analyser item wins over the squeeze list", {}, {}, {"U;alpha", "U;beta"},
-         {{"U;alpha", true}, {"U;beta", false}}, {2}, false},
+        {"unchecked analyser items leave all in, yet no shortcut",
+         {},
+         {},
+         {},
+         {{"U;alpha", false}},
+         {0, 1, 2, 3, 4, 5},
+         false},
+        {"a checked analyser item wins over the squeeze list",
+         {},
+         {},
+         {"U;alpha", "U;beta"},
+         {{"U;alpha", true}, {"U;beta", false}},
+         {2},
+         false},
         {"a squeeze list naming no field keeps nothing", {}, {}, {"Z;alpha"}, {}, {}, false},
     };
     for (const auto& c : cases) {

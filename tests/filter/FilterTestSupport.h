@@ -31,8 +31,8 @@ struct TRec
 
 inline std::string LineOf(const TRec& r)
 {
-    return LogLine({std::to_string(r.seconds), "1", r.user, r.ip, r.host, r.page, "http://ref.example.jp/", "Mozilla/5.0",
-                    "1024", "768", "32", "x"});
+    return LogLine({std::to_string(r.seconds), "1", r.user, r.ip, r.host, r.page, "http://ref.example.jp/",
+                    "Mozilla/5.0", "1024", "768", "32", "x"});
 }
 
 inline void Add(TLogs& logs, const TRec& r)

@@ -19,8 +19,8 @@ TEST(PartsItemTest, SplitTakesTheFirstSemicolon)
     } cases[] = {
         {"U;guest01", "U", "guest01"},
         {"A;/index.html;x", "A", "/index.html;x"}, // the value keeps later ";"
-        {"U;", "U", ""},                            // an empty user ID
-        {"U", "U", ""},                             // no ";" at all
+        {"U;", "U", ""}, // an empty user ID
+        {"U", "U", ""}, // no ";" at all
         {";x", "", "x"},
         {"", "", ""},
     };

@@ -68,17 +68,34 @@ TEST_F(TFilterStateTest, ShowingTakesTheRangeFromTheFirstAndLastRecord)
         std::vector<std::string> dates;
         std::string firstYearItem, lastYearItem;
     } cases[] = {
-        {"a log across the turn of 2005", Jst(2004, 12, 31), Jst(2005, 1, 2),
-         {"2004", "12", "31", "2005", "1", "2"}, "2004", "2026"},
-        {"a log of this year", Jst(2026, 3, 10), Jst(2026, 4, 2, 23, 59, 59), {"2026", "3", "10", "2026", "4", "2"}, "2005",
+        {"a log across the turn of 2005",
+         Jst(2004, 12, 31),
+         Jst(2005, 1, 2),
+         {"2004", "12", "31", "2005", "1", "2"},
+         "2004",
          "2026"},
-        {"a log from years ahead of the clock", Jst(2030, 12, 31), Jst(2031, 1, 1, 0, 0, 0),
-         {"2030", "12", "31", "2031", "1", "1"}, "2005", "2031"},
-        {"only the first and last record set the range", Jst(2010, 5, 5), Jst(2009, 1, 1),
-         {"2010", "5", "5", "2009", "1", "1"}, "2005", "2026"},
+        {"a log of this year",
+         Jst(2026, 3, 10),
+         Jst(2026, 4, 2, 23, 59, 59),
+         {"2026", "3", "10", "2026", "4", "2"},
+         "2005",
+         "2026"},
+        {"a log from years ahead of the clock",
+         Jst(2030, 12, 31),
+         Jst(2031, 1, 1, 0, 0, 0),
+         {"2030", "12", "31", "2031", "1", "1"},
+         "2005",
+         "2031"},
+        {"only the first and last record set the range",
+         Jst(2010, 5, 5),
+         Jst(2009, 1, 1),
+         {"2010", "5", "5", "2009", "1", "1"},
+         "2005",
+         "2026"},
     };
     for (const auto& c : cases) {
-        const TlumoLogs logs = test::Logs({TRec {.seconds = c.first}, TRec {.seconds = Jst(2008, 8, 8)}, TRec {.seconds = c.last}});
+        const TlumoLogs logs
+            = test::Logs({TRec {.seconds = c.first}, TRec {.seconds = Jst(2008, 8, 8)}, TRec {.seconds = c.last}});
         state.OnShow(logs, true);
         EXPECT_EQ(Dates(), c.dates) << c.why;
         for (const auto field : {StartYear, EndYear}) {
@@ -237,7 +254,8 @@ TEST_F(TFilterStateTest, AnalyserListRoundTripsThroughTheSettingsFile)
     state.SetSelected(lstIP, 0, true);
     state.AddAnalyserParts(lstIP);
     state.OnClose();
-    EXPECT_EQ(test::ReadFile(SettingsPath()), "[List]\r\nANAL.Count=2\r\nANAL.0=U;guest01\r\nANAL.1=I;192.168.0.10\r\n");
+    EXPECT_EQ(test::ReadFile(SettingsPath()),
+              "[List]\r\nANAL.Count=2\r\nANAL.0=U;guest01\r\nANAL.1=I;192.168.0.10\r\n");
 
     TFilterState nextRun(messenger);
     nextRun.OnShow(logs, true);
@@ -255,10 +273,14 @@ TEST_F(TFilterStateTest, ReadsAHandEditedSettingsFileAsItStands)
         std::vector<std::string> items;
     } cases[] = {
         {"no prefix check, case variants kept, missing key gives an empty item",
-         "; edited by hand\r\n[LOG]\r\nOPENDIR=/tmp\r\n[list]\r\nanal.count=4\r\nANAL.0=Zzz\r\nANAL.1=U;Guest\r\nANAL.2=U;guest\r\n",
+         "; edited by "
+         "hand\r\n[LOG]\r\nOPENDIR=/"
+         "tmp\r\n[list]\r\nanal.count=4\r\nANAL.0=Zzz\r\nANAL.1=U;Guest\r\nANAL.2=U;guest\r\n",
          {"Zzz", "U;Guest", "U;guest", ""}},
         {"a count of zero empties the list", "[List]\r\nANAL.Count=0\r\nANAL.0=U;a\r\n", {}},
-        {"a hexadecimal count", "[List]\nANAL.Count=0x2\nANAL.0=U;a\nANAL.1=A;/x.html;y\nANAL.2=U;c\n", {"U;a", "A;/x.html;y"}},
+        {"a hexadecimal count",
+         "[List]\nANAL.Count=0x2\nANAL.0=U;a\nANAL.1=A;/x.html;y\nANAL.2=U;c\n",
+         {"U;a", "A;/x.html;y"}},
     };
     for (const auto& c : cases) {
         test::WriteFile(SettingsPath(), c.file);

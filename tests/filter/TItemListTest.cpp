@@ -86,7 +86,7 @@ TEST(TItemListTest, DeleteSelectedAndDeleteCheckedRemoveOnlyTheirItems)
     EXPECT_TRUE(list.Checked(0)) << "check marks move with their items";
 
     list.SetSelected(1, true); // "c": selected but not checked
-    list.SetChecked(2, true);  // "e"
+    list.SetChecked(2, true); // "e"
     list.DeleteChecked();
     EXPECT_EQ(list.Items(), (std::vector<std::string> {"c"}));
     EXPECT_TRUE(list.Selected(0));

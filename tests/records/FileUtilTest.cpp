@@ -1,7 +1,7 @@
-#include "Errors.h"
 #include "FileUtil.h"
-#include "TestSupport.h"
+#include "Errors.h"
 #include "TXdgOpen.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

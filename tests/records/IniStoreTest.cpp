@@ -1,6 +1,6 @@
+#include "IniStore.h"
 #include "CommProc.h"
 #include "Errors.h"
-#include "IniStore.h"
 #include "TIniGT.h"
 #include "TestSupport.h"
 
@@ -20,30 +20,27 @@ TEST(IniStore, ReadsAFileEditedByHand)
 {
     TTempDir dir;
     const std::string path = dir / "a.ini";
-    WriteFile(path, "; a comment\n"
-                    "[GetPrm]\n"
-                    "  accept =  text/html  \r\n"
-                    "Quoted=\"  padded  \"\n"
-                    "Single='x'\n"
-                    "Lone=\"\n"
-                    "Empty=\n"
-                    "[解析]\n"
-                    "解析画面=[解析画面]\n"
-                    "[GETPRM]\n"
-                    "Later=ignored, the first section of a name wins\n");
+    WriteFile(path,
+              "; a comment\n"
+              "[GetPrm]\n"
+              "  accept =  text/html  \r\n"
+              "Quoted=\"  padded  \"\n"
+              "Single='x'\n"
+              "Lone=\"\n"
+              "Empty=\n"
+              "[解析]\n"
+              "解析画面=[解析画面]\n"
+              "[GETPRM]\n"
+              "Later=ignored, the first section of a name wins\n");
     const struct
     {
         const char *section, *key, *def, *expected;
     } cases[] = {
-        {"GETPRM", "Accept", "d", "text/html"},  // names match without case, blanks dropped
+        {"GETPRM", "Accept", "d", "text/html"}, // names match without case, blanks dropped
         {"getprm", "quoted", "d", "  padded  "}, // one pair of quotes removed after trimming
-        {"GETPRM", "Single", "d", "x"},
-        {"GETPRM", "Lone", "d", "\""},
-        {"GETPRM", "Empty", "d", ""},
+        {"GETPRM", "Single", "d", "x"},          {"GETPRM", "Lone", "d", "\""},          {"GETPRM", "Empty", "d", ""},
         {"GETPRM", "Missing", "def  ", "def"}, // the default loses its trailing blanks
-        {"Nowhere", "Accept", "  d", "  d"},
-        {"解析", "解析画面", "", "[解析画面]"},
-        {"GETPRM", "Later", "d", "d"},
+        {"Nowhere", "Accept", "  d", "  d"},     {"解析", "解析画面", "", "[解析画面]"}, {"GETPRM", "Later", "d", "d"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IniStore::Read(path, c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
@@ -72,7 +69,7 @@ TEST(IniStore, WritesInPlaceAtSectionEndAndAtFileEnd)
     const std::string path = dir / "a.ini";
     WriteFile(path, "; keep me\n[A]\nx=1\ny=2\n\n[B]\nz=3\n");
     IniStore::Write(path, "a", "X", "10"); // replaced in place, the file's spelling of the name changes
-    IniStore::Write(path, "A", "w", "4");  // new key at the end of its section, before the blank line
+    IniStore::Write(path, "A", "w", "4"); // new key at the end of its section, before the blank line
     IniStore::Write(path, "C", "k", "日本"); // new section at the end
     EXPECT_EQ(ReadFile(path), "; keep me\r\n[A]\r\nX=10\r\ny=2\r\nw=4\r\n\r\n[B]\r\nz=3\r\n[C]\r\nk=日本\r\n");
 }
@@ -103,8 +100,9 @@ TEST(IniStore, AFileThatCannotBeReadIsNeverStartedOver)
         GTEST_SKIP() << "cannot act as another user";
     EXPECT_THROW(IniStore::Write(path, "List", "ANAL.Count", "0"), EIniFileException);
     EXPECT_EQ(IniStore::Read(path, "LOG", "OPENDIR", "default"), "default");
-    if (root)
+    if (root) {
         ASSERT_EQ(::seteuid(0), 0);
+    }
     ::chmod(path.c_str(), 0644);
     EXPECT_EQ(ReadFile(path), before);
 }
@@ -116,7 +114,7 @@ TEST(IniStore, WritingKeepsAPrivateFilePrivate)
     WriteFile(path, "[s]\r\nk=v\r\n");
     ::chmod(path.c_str(), 0600);
     IniStore::Write(path, "s", "k", "w");
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -180,17 +178,23 @@ TEST_F(TIniGTFile, FencesKeepBlanks)
 
 TEST_F(TIniGTFile, ReadingRemovesOnlyTheFencesOfItsMode)
 {
-    WriteFile(m_dir / "s.ini", "[s]\r\nq=\"abc\"\r\nc=\xA2" "abc\xA3\r\n");
+    WriteFile(m_dir / "s.ini",
+              "[s]\r\nq=\"abc\"\r\nc=\xA2"
+              "abc\xA3\r\n");
     const struct
     {
         TIniGTFence fence;
         const char *quoted, *cornered;
     } cases[] = {
         // The store itself drops enclosing quotes in every mode.
-        {TIniGTFence::fnNone, "abc", "\xA2" "abc\xA3"},
+        {TIniGTFence::fnNone, "abc",
+         "\xA2"
+         "abc\xA3"},
         {TIniGTFence::fnParenthesis, "abc", "abc"},
         {TIniGTFence::fnVer11Mode, "abc", "abc"},
-        {TIniGTFence::fnDoubleQuote, "abc", "\xA2" "abc\xA3"},
+        {TIniGTFence::fnDoubleQuote, "abc",
+         "\xA2"
+         "abc\xA3"},
     };
     for (const auto& c : cases) {
         m_ini.SetFence(c.fence);
@@ -231,13 +235,13 @@ TEST_F(TIniGTFile, StringListCountsEditedByHand)
         const char* file;
         std::vector<std::string> before, after;
     } cases[] = {
-        {"", {"a ", "b"}, {"a", "b"}},                                     // no count: the list stays (blanks go)
-        {"", {}, {}},                                                      // and an empty list stays empty
-        {"[List]\r\nANAL.Count=0\r\nANAL.0=x\r\n", {"a"}, {}},              // a count of 0 empties
-        {"[List]\r\nANAL.Count=-2\r\n", {"a"}, {}},                        // so does a negative one
+        {"", {"a ", "b"}, {"a", "b"}}, // no count: the list stays (blanks go)
+        {"", {}, {}}, // and an empty list stays empty
+        {"[List]\r\nANAL.Count=0\r\nANAL.0=x\r\n", {"a"}, {}}, // a count of 0 empties
+        {"[List]\r\nANAL.Count=-2\r\n", {"a"}, {}}, // so does a negative one
         {"[List]\r\nANAL.Count=3\r\nANAL.0=x\r\n", {"a", "b"}, {"x", "b", ""}}, // missing keys: defaults
-        {"[List]\r\nANAL.Count=0x3\r\n", {}, {"", "", ""}},                // hexadecimal count
-        {"[List]\r\nANAL.Count=abc\r\nANAL.0=x\r\n", {"a"}, {"x"}},        // no number: the list's length
+        {"[List]\r\nANAL.Count=0x3\r\n", {}, {"", "", ""}}, // hexadecimal count
+        {"[List]\r\nANAL.Count=abc\r\nANAL.0=x\r\n", {"a"}, {"x"}}, // no number: the list's length
     };
     for (const auto& c : cases) {
         WriteFile(m_dir / "s.ini", c.file);

@@ -1,5 +1,5 @@
-#include "Errors.h"
 #include "TCustomDate.h"
+#include "Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Errors.h"
 #include "TLog.h"
+#include "Errors.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,30 +36,26 @@ TEST_P(ParseLineTest, KeepsOnlyValidLines)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseLineTest,
-    testing::Values(TParseCase {"a full line", Line(), true},
-                    TParseCase {"empty line", "", false},
-                    TParseCase {"blanks", "   ", false},
-                    TParseCase {"header line", LogLine({"time", "no", "user", "ip", "host", "page", "ref", "ua", "w",
-                                                        "h", "bits", "x"}),
-                                false},
-                    TParseCase {"trailing dot in the address", Line("0", "1.2.3.4."), true},
-                    TParseCase {"groups are not range checked", Line("0", "999.0.0.1"), true},
-                    TParseCase {"three groups", Line("0", "1.2.3"), false},
-                    TParseCase {"empty group", Line("0", "1..2.3"), false},
-                    TParseCase {"five groups", Line("0", "1.2.3.4.5"), false},
-                    TParseCase {"empty address", Line("0", ""), false},
-                    TParseCase {"signed width", Line("0", "1.2.3.4", "-1"), false},
-                    TParseCase {"empty user ID is fine", Line("0", "1.2.3.4", "800", ""), true},
-                    // Short lines: a missing checked field fails its check.
-                    TParseCase {"only the first three fields", "0\t1\tguest", false},
-                    TParseCase {"no colour depth",
-                                LogLine({"0", "1", "u", "1.2.3.4", "h", "p", "r", "b", "800", "600"}), false},
-                    TParseCase {"empty colour depth at the end",
-                                LogLine({"0", "1", "u", "1.2.3.4", "h", "p", "r", "b", "800", "600", ""}), false},
-                    TParseCase {"no trailing text",
-                                LogLine({"0", "1", "u", "1.2.3.4", "h", "p", "r", "b", "800", "600", "32"}), true},
-                    TParseCase {"thirteen fields", Line() + "\tmore\tand more", true},
-                    TParseCase {"a time padded with zeros is still small", Line("00000000061"), true}));
+    testing::Values(
+        TParseCase {"a full line", Line(), true}, TParseCase {"empty line", "", false},
+        TParseCase {"blanks", "   ", false},
+        TParseCase {"header line",
+                    LogLine({"time", "no", "user", "ip", "host", "page", "ref", "ua", "w", "h", "bits", "x"}), false},
+        TParseCase {"trailing dot in the address", Line("0", "1.2.3.4."), true},
+        TParseCase {"groups are not range checked", Line("0", "999.0.0.1"), true},
+        TParseCase {"three groups", Line("0", "1.2.3"), false}, TParseCase {"empty group", Line("0", "1..2.3"), false},
+        TParseCase {"five groups", Line("0", "1.2.3.4.5"), false}, TParseCase {"empty address", Line("0", ""), false},
+        TParseCase {"signed width", Line("0", "1.2.3.4", "-1"), false},
+        TParseCase {"empty user ID is fine", Line("0", "1.2.3.4", "800", ""), true},
+        // Short lines: a missing checked field fails its check.
+        TParseCase {"only the first three fields", "0\t1\tguest", false},
+        TParseCase {"no colour depth", LogLine({"0", "1", "u", "1.2.3.4", "h", "p", "r", "b", "800", "600"}), false},
+        TParseCase {"empty colour depth at the end",
+                    LogLine({"0", "1", "u", "1.2.3.4", "h", "p", "r", "b", "800", "600", ""}), false},
+        TParseCase {"no trailing text", LogLine({"0", "1", "u", "1.2.3.4", "h", "p", "r", "b", "800", "600", "32"}),
+                    true},
+        TParseCase {"thirteen fields", Line() + "\tmore\tand more", true},
+        TParseCase {"a time padded with zeros is still small", Line("00000000061"), true}));
 
 TEST(TLog, FieldsAndTimeOfALine)
 {
@@ -146,8 +142,8 @@ TEST(TlumoLogs, LoadsKeptLinesWithAnyLineEnds)
 {
     lumo::test::TTempDir dir;
     const std::string path = dir / "log.txt";
-    lumo::test::WriteFile(path, "header\r\n" + Line("1") + "\r\n\r\n" + Line("2") + "\n" + Line("3") + "\r"
-                                    + Line("4"));
+    lumo::test::WriteFile(path,
+                          "header\r\n" + Line("1") + "\r\n\r\n" + Line("2") + "\n" + Line("3") + "\r" + Line("4"));
     TlumoLogs logs;
     logs.LoadFromFile(path);
     ASSERT_EQ(logs.Count(), 4);

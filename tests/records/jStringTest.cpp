@@ -29,12 +29,9 @@ TEST(JString, Copy)
         int index, count;
         std::string expected;
     } cases[] = {
-        {2, 2, "本a"},
-        {0, 3, "日本a"}, // index 0 counts as 1
-        {1, 3, "日本a"},
-        {-1, 3, ""},
-        {4, 10, "b"}, // fewer than count remain
-        {5, 1, ""},   // past the end
+        {2, 2, "本a"},   {0, 3, "日本a"}, // index 0 counts as 1
+        {1, 3, "日本a"}, {-1, 3, ""},     {4, 10, "b"}, // fewer than count remain
+        {5, 1, ""}, // past the end
         {2, 0, ""},
     };
     for (const auto& c : cases)

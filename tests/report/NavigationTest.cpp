@@ -71,8 +71,9 @@ TEST(Navigation, YearBoundary)
     AddRecord(logs, JstSeconds(2006, 1, 1));
     std::vector<std::string> lines;
     BuildNavigation(logs, "2005-12-31 12:0:0", lines);
-    EXPECT_EQ(lines, Block({Link("2005-12-31.html", "2005年"), Link("2006-1-1.html", "2006年")},
-                           {Link("2005-12-31.html", "12月")}, DayRow("2005-12", {31})));
+    EXPECT_EQ(lines,
+              Block({Link("2005-12-31.html", "2005年"), Link("2006-1-1.html", "2006年")},
+                    {Link("2005-12-31.html", "12月")}, DayRow("2005-12", {31})));
 }
 
 TEST(Navigation, OneDay)
@@ -82,8 +83,8 @@ TEST(Navigation, OneDay)
     AddRecord(logs, JstSeconds(2026, 12, 13, 23, 59, 59));
     std::vector<std::string> lines;
     BuildNavigation(logs, "2026-12-13 23:59:59", lines);
-    EXPECT_EQ(lines, Block({Link("2026-12-13.html", "2026年")}, {Link("2026-12-13.html", "12月")},
-                           DayRow("2026-12", {13})));
+    EXPECT_EQ(lines,
+              Block({Link("2026-12-13.html", "2026年")}, {Link("2026-12-13.html", "12月")}, DayRow("2026-12", {13})));
 }
 
 TEST(Navigation, FillDayNumbers)

@@ -1,8 +1,8 @@
 // The open and newest commands of lumoview-cli, run as a program on a copied application folder.
 
 #include "ArchiveBuilder.h"
-#include "CliRunner.h"
 #include "Charset.h"
+#include "CliRunner.h"
 #include "FileUtil.h"
 #include "ReportTestSupport.h"
 
@@ -23,9 +23,8 @@ std::string Log(const std::vector<unsigned>& days)
 {
     std::string text;
     for (const unsigned day : days) {
-        text
-            += LogLine({ std::to_string(JstSeconds(2005, 7, day, 9, 5, 0)), "1", "guest", "192.168.0.1", "h.example.jp",
-                         "http://www.example.com/a.html", "", "Mozilla/5.0", "1024", "768", "32", "" });
+        text += LogLine({std::to_string(JstSeconds(2005, 7, day, 9, 5, 0)), "1", "guest", "192.168.0.1", "h.example.jp",
+                         "http://www.example.com/a.html", "", "Mozilla/5.0", "1024", "768", "32", ""});
         text += "\r\n";
     }
     return text;
@@ -47,12 +46,12 @@ protected:
 
 TEST_F(OpenCliTest, OpenCopiesReportsAndRemembersTheFolder)
 {
-    WriteFile(m_dir / "data/a.txt", Log({ 1, 2, 3 }));
+    WriteFile(m_dir / "data/a.txt", Log({1, 2, 3}));
     const TCliRun run = Run("open data/a.txt"); // relative to the working folder
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "3 件の記録を読み込み、3 ページを書き出しました。最新のページ: " + App() + "/html/2005-7-3.html\n");
-    EXPECT_EQ(ReadFile(App() + "/Logs/a.txt"), Log({ 1, 2, 3 }));
+    EXPECT_EQ(ReadFile(App() + "/Logs/a.txt"), Log({1, 2, 3}));
     EXPECT_NE(OpenDirSetting().find("OPENDIR=" + (m_dir / "data")), std::string::npos) << OpenDirSetting();
     EXPECT_EQ(Opened(false), "") << "opened without --open";
 
@@ -63,7 +62,7 @@ TEST_F(OpenCliTest, OpenCopiesReportsAndRemembersTheFolder)
 
 TEST_F(OpenCliTest, OpenErrorsAndUsage)
 {
-    WriteArchive(m_dir / "data/two.zip", { { "a.txt", Log({ 1 }) }, { "b.txt", Log({ 2 }) } });
+    WriteArchive(m_dir / "data/two.zip", {{"a.txt", Log({1})}, {"b.txt", Log({2})}});
     struct TCase
     {
         const char* args;
@@ -71,12 +70,12 @@ TEST_F(OpenCliTest, OpenErrorsAndUsage)
         std::string err; // part of standard error
     };
     const TCase cases[] = {
-        { "open data/two.zip", 1, "書庫 " + (m_dir / "data/two.zip") + " にはログファイル (.txt) がちょうど一つだけ" },
-        { "open data/none.txt", 1, m_dir / "data/none.txt" },
-        { "open", 2, "open takes one PATH" },
-        { "open data/a.txt data/b.txt", 2, "open takes one PATH" },
-        { "open --later data/a.txt", 2, "unknown option --later" },
-        { "newest data", 2, "newest takes no arguments" },
+        {"open data/two.zip", 1, "書庫 " + (m_dir / "data/two.zip") + " にはログファイル (.txt) がちょうど一つだけ"},
+        {"open data/none.txt", 1, m_dir / "data/none.txt"},
+        {"open", 2, "open takes one PATH"},
+        {"open data/a.txt data/b.txt", 2, "open takes one PATH"},
+        {"open --later data/a.txt", 2, "unknown option --later"},
+        {"newest data", 2, "newest takes no arguments"},
     };
     for (const auto& c : cases) {
         const TCliRun run = Run(c.args);
@@ -94,8 +93,8 @@ TEST_F(OpenCliTest, NewestReportsTheNewestArchiveOrSaysThereIsNone)
     EXPECT_EQ(none.out, "なし\n");
     EXPECT_NE(none.err.find(App() + "/Logs"), std::string::npos) << SjisToUtf8(none.err);
 
-    WriteArchive(App() + "/Logs/older.zip", "older.txt", Log({ 1 }));
-    WriteArchive(App() + "/Logs/sub/check.zip", "log.txt", Log({ 4, 5 }));
+    WriteArchive(App() + "/Logs/older.zip", "older.txt", Log({1}));
+    WriteArchive(App() + "/Logs/sub/check.zip", "log.txt", Log({4, 5}));
     const auto stamp = [](const std::string& path, int hour) {
         std::tm tm {};
         tm.tm_year = 105;

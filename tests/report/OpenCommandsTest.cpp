@@ -21,8 +21,8 @@ std::string Log(const std::vector<unsigned>& days, const std::string& user = "gu
 {
     std::string text;
     for (const unsigned day : days) {
-        text += LogLine({ std::to_string(JstSeconds(2005, 7, day, 9, 5, 0)), "1", user, "192.168.0.1", "h.example.jp",
-                          "http://www.example.com/a.html", "", "Mozilla/5.0", "1024", "768", "32", "" });
+        text += LogLine({std::to_string(JstSeconds(2005, 7, day, 9, 5, 0)), "1", user, "192.168.0.1", "h.example.jp",
+                         "http://www.example.com/a.html", "", "Mozilla/5.0", "1024", "768", "32", ""});
         text += "\r\n";
     }
     return text;
@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directories(App());
-        for (const char* name : { "tablehtml.ini", "newpage.html" })
+        for (const char* name : {"tablehtml.ini", "newpage.html"})
             std::filesystem::copy_file(std::string(LUMO_APP_DIR) + "/" + name, App() + "/" + name);
         m_ini.Loaded(kTrayProgramName);
     }
@@ -44,7 +44,7 @@ protected:
     std::string Logs() const { return m_dir / "app/Logs"; }
     std::string Data() const { return m_dir / "data"; }
     std::string OpenDir() const { return m_ini.ReadString("LOG", "OPENDIR", "(unset)"); }
-    TOpenContext Context(bool openAfter = true) { return { m_logs, m_arc, m_ini, openAfter, m_shell, {} }; }
+    TOpenContext Context(bool openAfter = true) { return {m_logs, m_arc, m_ini, openAfter, m_shell, {}}; }
     size_t Pages() const
     {
         const std::string html = App() + "/html";
@@ -54,12 +54,12 @@ protected:
     /** Loads a first log so that keeping or replacing the records shows. */
     void LoadPrevious()
     {
-        WriteFile(m_dir / "previous.txt", Log({ 1 }, "previous"));
+        WriteFile(m_dir / "previous.txt", Log({1}, "previous"));
         m_logs.LoadFromFile(m_dir / "previous.txt");
     }
 
     TTempDir m_dir;
-    TAppDirOverride m_app { m_dir / "app" };
+    TAppDirOverride m_app {m_dir / "app"};
     TIniGT m_ini;
     TlumoLogs m_logs;
     TlumoArc m_arc;
@@ -71,7 +71,7 @@ TEST_F(OpenCommandsTest, CancellingChangesNothing)
 {
     LoadPrevious();
     EXPECT_FALSE(LogOpen1Click(m_dialog, Context()));
-    EXPECT_EQ(m_dialog.shownWith, std::vector<std::string> { Logs() }); // the first dialog starts in Logs
+    EXPECT_EQ(m_dialog.shownWith, std::vector<std::string> {Logs()}); // the first dialog starts in Logs
     EXPECT_EQ(m_logs.Count(), 1);
     EXPECT_FALSE(FileExists(m_ini.Path()));
     EXPECT_EQ(Pages(), 0u);
@@ -79,17 +79,17 @@ TEST_F(OpenCommandsTest, CancellingChangesNothing)
 
 TEST_F(OpenCommandsTest, TextLogFromElsewhereIsCopiedReportedAndRemembered)
 {
-    WriteFile(Data() + "/a.txt", Log({ 1, 2, 3 }));
+    WriteFile(Data() + "/a.txt", Log({1, 2, 3}));
     m_dialog.nextAnswer = Data() + "/a.txt";
     TOpenResult result;
     ASSERT_TRUE(LogOpen1Click(m_dialog, Context(), &result));
 
     EXPECT_EQ(result.loadedPath, Logs() + "/a.txt");
-    EXPECT_EQ(ReadFile(Logs() + "/a.txt"), Log({ 1, 2, 3 }));
+    EXPECT_EQ(ReadFile(Logs() + "/a.txt"), Log({1, 2, 3}));
     EXPECT_EQ(m_logs.Count(), 3);
     EXPECT_EQ(result.summary.pagesWritten, 3);
     EXPECT_EQ(Pages(), 3u);
-    EXPECT_EQ(m_shell.opened, std::vector<std::string> { App() + "/html/2005-7-3.html" });
+    EXPECT_EQ(m_shell.opened, std::vector<std::string> {App() + "/html/2005-7-3.html"});
     EXPECT_EQ(OpenDir(), Data());
 
     // The next dialog starts where the last log came from.
@@ -108,16 +108,16 @@ TEST_F(OpenCommandsTest, WhichFileInLogsIsLoaded)
         std::string expected; // name loaded from Logs
     };
     const TCase cases[] = {
-        { "a log in Logs is used where it stands", Log({ 1, 2 }), "Logs", "a.txt" },
-        { "the same log already in Logs is not copied again", Log({ 1, 2 }), "data", "a.txt" },
-        { "a different log of that name stays, the chosen one gets a free name", Log({ 9 }), "data", "a(2).txt" },
+        {"a log in Logs is used where it stands", Log({1, 2}), "Logs", "a.txt"},
+        {"the same log already in Logs is not copied again", Log({1, 2}), "data", "a.txt"},
+        {"a different log of that name stays, the chosen one gets a free name", Log({9}), "data", "a(2).txt"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(Logs());
         std::filesystem::remove_all(Data());
         WriteFile(Logs() + "/a.txt", c.inLogs);
         if (c.chosenIn == "data")
-            WriteFile(Data() + "/a.txt", Log({ 1, 2 }));
+            WriteFile(Data() + "/a.txt", Log({1, 2}));
         const std::string chosen = (c.chosenIn == "data" ? Data() : Logs()) + "/a.txt";
 
         const TOpenResult result = OpenLogPath(chosen, Context());
@@ -130,24 +130,24 @@ TEST_F(OpenCommandsTest, WhichFileInLogsIsLoaded)
 
     // Opening the same outside log again reuses its numbered copy.
     EXPECT_EQ(OpenLogPath(Data() + "/a.txt", Context()).loadedPath, Logs() + "/a(2).txt");
-    WriteFile(Data() + "/a.txt", Log({ 5 }));
+    WriteFile(Data() + "/a.txt", Log({5}));
     EXPECT_EQ(OpenLogPath(Data() + "/a.txt", Context()).loadedPath, Logs() + "/a(3).txt");
 }
 
 TEST_F(OpenCommandsTest, ArchivesAreExtractedAndUpperCaseTxtIsText)
 {
-    WriteArchive(Data() + "/check.zip", "log.txt", Log({ 2, 3 }));
+    WriteArchive(Data() + "/check.zip", "log.txt", Log({2, 3}));
     TOpenResult result = OpenLogPath(Data() + "/check.zip", Context());
     EXPECT_EQ(result.loadedPath, Logs() + "/log.txt");
     EXPECT_EQ(m_logs.Count(), 2);
     EXPECT_EQ(OpenDir(), Data());
 
     // Not every archive is called .zip: the type comes from the name or the content.
-    WriteArchive(m_dir / "other/log.tgz", "tar.txt", Log({ 4 }), TArchiveFormat::TarGz);
+    WriteArchive(m_dir / "other/log.tgz", "tar.txt", Log({4}), TArchiveFormat::TarGz);
     EXPECT_EQ(OpenLogPath(m_dir / "other/log.tgz", Context()).loadedPath, Logs() + "/tar.txt");
     EXPECT_EQ(OpenDir(), m_dir / "other");
 
-    WriteFile(Data() + "/UPPER.TXT", Log({ 1, 2, 3, 4 }));
+    WriteFile(Data() + "/UPPER.TXT", Log({1, 2, 3, 4}));
     result = OpenLogPath(Data() + "/UPPER.TXT", Context());
     EXPECT_EQ(result.loadedPath, Logs() + "/UPPER.TXT");
     EXPECT_EQ(m_logs.Count(), 4);
@@ -155,9 +155,9 @@ TEST_F(OpenCommandsTest, ArchivesAreExtractedAndUpperCaseTxtIsText)
 
 TEST_F(OpenCommandsTest, FailuresKeepRecordsPagesAndFolder)
 {
-    WriteArchive(Data() + "/two.zip", { { "log.txt", Log({ 1 }) }, { "readme.txt", "hello" } });
-    WriteFile(Data() + "/text.zip", Log({ 1 }));
-    WriteFile(Data() + "/bad.txt", Log({ 1 }) + "99999999999\t1\tguest\t1.2.3.4\t\t\t\t\t1\t1\t1\t\r\n");
+    WriteArchive(Data() + "/two.zip", {{"log.txt", Log({1})}, {"readme.txt", "hello"}});
+    WriteFile(Data() + "/text.zip", Log({1}));
+    WriteFile(Data() + "/bad.txt", Log({1}) + "99999999999\t1\tguest\t1.2.3.4\t\t\t\t\t1\t1\t1\t\r\n");
     m_ini.WriteString("LOG", "OPENDIR", "/before");
 
     struct TCase
@@ -166,10 +166,10 @@ TEST_F(OpenCommandsTest, FailuresKeepRecordsPagesAndFolder)
         bool noSingleLog; // ends with the message about the archive's content
     };
     const TCase cases[] = {
-        { "two.zip", true }, // two entries
-        { "text.zip", true }, // no archive at all behind a .zip name
-        { "missing.txt", false }, // file-open error
-        { "missing.zip", false },
+        {"two.zip", true}, // two entries
+        {"text.zip", true}, // no archive at all behind a .zip name
+        {"missing.txt", false}, // file-open error
+        {"missing.zip", false},
     };
     for (const auto& c : cases) {
         LoadPrevious();
@@ -205,7 +205,7 @@ TEST_F(OpenCommandsTest, FailuresKeepRecordsPagesAndFolder)
 
 TEST_F(OpenCommandsTest, BrowserOnlyWhenAsked)
 {
-    WriteFile(Data() + "/a.txt", Log({ 1, 2 }));
+    WriteFile(Data() + "/a.txt", Log({1, 2}));
     const TOpenResult result = OpenLogPath(Data() + "/a.txt", Context(false));
     EXPECT_EQ(result.summary.pagesWritten, 2);
     EXPECT_TRUE(m_shell.opened.empty());
@@ -213,14 +213,14 @@ TEST_F(OpenCommandsTest, BrowserOnlyWhenAsked)
 
 TEST_F(OpenCommandsTest, NewestArchiveIsReportedWithoutTouchingTheFolder)
 {
-    WriteArchive(Data() + "/2005-07-03.zip", "log.txt", Log({ 3 }));
-    WriteArchive(Data() + "/two.zip", { { "a.txt", "a" }, { "b.txt", "b" } });
+    WriteArchive(Data() + "/2005-07-03.zip", "log.txt", Log({3}));
+    WriteArchive(Data() + "/two.zip", {{"a.txt", "a"}, {"b.txt", "b"}});
     m_ini.WriteString("LOG", "OPENDIR", "/before");
 
     const TOpenResult result = NewArcNameClick(Data() + "/2005-07-03.zip", Context());
     EXPECT_EQ(result.loadedPath, Logs() + "/log.txt");
     EXPECT_EQ(m_logs.Count(), 1);
-    EXPECT_EQ(m_shell.opened, std::vector<std::string> { App() + "/html/2005-7-3.html" });
+    EXPECT_EQ(m_shell.opened, std::vector<std::string> {App() + "/html/2005-7-3.html"});
     EXPECT_EQ(OpenDir(), "/before");
 
     try {

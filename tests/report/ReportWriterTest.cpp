@@ -1,7 +1,7 @@
+#include "ReportWriter.h"
 #include "CommProc.h"
 #include "Errors.h"
 #include "ReportTestSupport.h"
-#include "ReportWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -70,13 +70,13 @@ TEST_F(ReportWriterTest, PlaceholderRows)
 {
     const TRowCase cases[] = {
         {"time", "[2005.01.01 00:00:00]", "[2005-1-5 9:3:7]\r\n"},
-        {"the first matching row wins", "ホスト名：ブラウザ：", "ホスト名：h.example.jp:192.168.0.1 (ID:guest)ブラウザ：\r\n"},
+        {"the first matching row wins", "ホスト名：ブラウザ：",
+         "ホスト名：h.example.jp:192.168.0.1 (ID:guest)ブラウザ：\r\n"},
         {"every occurrence is replaced", "ブラウザ：|ブラウザ：", "ブラウザ：Mozilla/5.0|ブラウザ：Mozilla/5.0\r\n"},
         {"the view-count line is replaced whole", "<td class=x>閲覧回数：</td>", "      <TD>閲覧回数：1</TD>\r\n"},
         {"screen", "画面：", "画面：1024x768 32bit\r\n"},
         {"referrer link", "参照元　：", "参照元　：<a href=\"http://ref.example.jp/\">http://ref.example.jp/</a>\r\n"},
-        {"sample page",
-         "<td>http://www.example.com/index.html</td>",
+        {"sample page", "<td>http://www.example.com/index.html</td>",
          "<td><a href=\"http://www.example.com/a.html\">http://www.example.com/a.html</a></td>\r\n"},
         {"the table's end adds <br> and ends the template", "a\r\n</TABLE>\r\nb", "a\r\n</TABLE>\r\n<br>\r\n"},
         {"a lower-case end never ends it", "a\r\n</table>\r\nb", "a\r\n</table>\r\nb\r\n"},
@@ -100,7 +100,9 @@ TEST_F(ReportWriterTest, ValuesFromTheLogCannotAddMarkup)
               "javascript:alert('x')", "<script>alert(1)</script>");
     WriteReport(logs, false, m_shell);
     EXPECT_EQ(Tables("2005-1-5"),
-              "<a href=\"http://e.jp/?a=1&amp;b=&quot;&gt;&lt;script&gt;\">http://e.jp/?a=1&amp;b=&quot;&gt;&lt;script&gt;</a>\r\n"
+              "<a "
+              "href=\"http://e.jp/?a=1&amp;b=&quot;&gt;&lt;script&gt;\">http://e.jp/"
+              "?a=1&amp;b=&quot;&gt;&lt;script&gt;</a>\r\n"
               "ホスト名：h&lt;i&gt;:192.168.0.1 (ID:&lt;b&gt;x&lt;/b&gt;)\r\n"
               "参照元　：javascript:alert(&#39;x&#39;)\r\n"
               "ブラウザ：&lt;script&gt;alert(1)&lt;/script&gt;\r\n");
@@ -114,8 +116,8 @@ TEST_F(ReportWriterTest, PageAddressIsCutTo40BytesOnCharacterBoundaries)
     AddRecord(logs, JstSeconds(2005, 1, 5), "u", page);
     AddRecord(logs, JstSeconds(2005, 1, 5, 13), "u", "/relative/<page>");
     WriteReport(logs, false, m_shell);
-    EXPECT_EQ(Tables("2005-1-5"), "/relative/&lt;page&gt;\r\n<a href=\"" + page + "\">" + page.substr(0, 39)
-                                      + "</a>\r\n");
+    EXPECT_EQ(Tables("2005-1-5"),
+              "/relative/&lt;page&gt;\r\n<a href=\"" + page + "\">" + page.substr(0, 39) + "</a>\r\n");
 }
 
 TEST_F(ReportWriterTest, EmptyHostAndViewCountsPerUser)
@@ -129,7 +131,8 @@ TEST_F(ReportWriterTest, EmptyHostAndViewCountsPerUser)
     WriteReport(logs, false, m_shell);
     const std::string tables = Tables("2005-1-5");
     // Newest first: the third view of abc heads the page; the first shows the empty host.
-    EXPECT_EQ(tables.substr(0, tables.find("ホスト名：", 1)), "ホスト名：h.example.jp:192.168.0.1 (ID:abc)\r\n      <TD>閲覧回数：3</TD>\r\n");
+    EXPECT_EQ(tables.substr(0, tables.find("ホスト名：", 1)),
+              "ホスト名：h.example.jp:192.168.0.1 (ID:abc)\r\n      <TD>閲覧回数：3</TD>\r\n");
     EXPECT_NE(tables.find("ホスト名：:192.168.0.1 (ID:abc)\r\n      <TD>閲覧回数：1</TD>"), std::string::npos);
     EXPECT_EQ(CountViews(logs, 3), 3);
     EXPECT_EQ(CountViews(logs, 1), 1);

@@ -27,12 +27,12 @@ std::string SampleLog()
     // 1107129787 is 2005-01-31 09:03:07 in Japan; the last record is on 2005-02-01.
     return Line({"1107129787", "1", "guest01", "192.168.0.10", "p1.example.ne.jp", "http://www.example.com/index.html",
                  "bookmark", "Mozilla/4.0", "1024", "768", "32", ""})
-           + Line({"1107133387", "2", "山田", "10.0.0.1", "", "http://www.example.com/日記.html", "bookmark", "Opera/8.0",
-                   "800", "600", "16", ""})
-           + Line({"1107219600", "3", "guest02", "192.168.0.11", "p2.example.ne.jp",
-                   "http://www.example.com/index.html", "bookmark", "Mozilla/5.0", "1280", "1024", "24", ""})
-           + Line({"1107223200", "4", "guest01", "192.168.1.5", "p3.example.ne.jp", "http://www.example.com/about.html",
-                   "bookmark", "Mozilla/4.0", "1024", "768", "32", ""});
+        + Line({"1107133387", "2", "山田", "10.0.0.1", "", "http://www.example.com/日記.html", "bookmark", "Opera/8.0",
+                "800", "600", "16", ""})
+        + Line({"1107219600", "3", "guest02", "192.168.0.11", "p2.example.ne.jp", "http://www.example.com/index.html",
+                "bookmark", "Mozilla/5.0", "1280", "1024", "24", ""})
+        + Line({"1107223200", "4", "guest01", "192.168.1.5", "p3.example.ne.jp", "http://www.example.com/about.html",
+                "bookmark", "Mozilla/4.0", "1024", "768", "32", ""});
 }
 
 QByteArray ReadBytes(const QString& path)

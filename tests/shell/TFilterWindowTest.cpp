@@ -100,10 +100,7 @@ class TFilterWindowTest : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        TMessageBox::ClearHistory();
-    }
+    void cleanup() { TMessageBox::ClearHistory(); }
 
     void filledFromTheLoadedLog()
     {
@@ -114,7 +111,8 @@ private slots:
         // The empty host name of 山田's record is no item.
         QCOMPARE(Texts(w.List(TListId::lstHost)),
                  QStringList({"p1.example.ne.jp", "p2.example.ne.jp", "p3.example.ne.jp"}));
-        QCOMPARE(Texts(w.List(TListId::lstIP)), QStringList({"192.168.0.10", "10.0.0.1", "192.168.0.11", "192.168.1.5"}));
+        QCOMPARE(Texts(w.List(TListId::lstIP)),
+                 QStringList({"192.168.0.10", "10.0.0.1", "192.168.0.11", "192.168.1.5"}));
         QCOMPARE(Texts(w.List(TListId::lstAnalysis)).size(), 3);
         // Items keep their Shift-JIS bytes.
         QCOMPARE(w.List(TListId::lstUID)->item(2)->data(Qt::UserRole).toByteArray(),
@@ -173,7 +171,8 @@ private slots:
         QCOMPARE(Texts(w.List(target)), expected);
         const TItemList& model = w.fixture.Tray().Commands().Filter().List(target);
         QCOMPARE(model.Count(), expected.size());
-        QCOMPARE(QByteArray::fromStdString(model.Item(0)), QByteArray::fromStdString(Utf8ToSjis(expected[0].toStdString())));
+        QCOMPARE(QByteArray::fromStdString(model.Item(0)),
+                 QByteArray::fromStdString(Utf8ToSjis(expected[0].toStdString())));
         if (target == TListId::lstAnalyserDiscrimination)
             QCOMPARE(w.List(target)->item(0)->checkState(), Qt::Unchecked);
         QVERIFY(TMessageBox::History().isEmpty());
@@ -213,8 +212,8 @@ private slots:
         // Two items are added and the first is selected; only exclusion and squeeze look at the selection.
         QTest::newRow("exclusion: selected items") << TListId::lstException << QStringList({"I;192.168.0.11"});
         QTest::newRow("squeeze: selected items") << TListId::lstSqueeze << QStringList({"I;192.168.0.11"});
-        QTest::newRow("analyser: checked items, here none") << TListId::lstAnalyserDiscrimination
-                                                            << QStringList({"I;10.0.0.1", "I;192.168.0.11"});
+        QTest::newRow("analyser: checked items, here none")
+            << TListId::lstAnalyserDiscrimination << QStringList({"I;10.0.0.1", "I;192.168.0.11"});
     }
 
     void deleteKeyReleaseInEachPartsList()

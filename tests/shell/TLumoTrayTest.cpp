@@ -27,10 +27,7 @@ class TLumoTrayTest : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        TMessageBox::ClearHistory();
-    }
+    void cleanup() { TMessageBox::ClearHistory(); }
 
     void menuItemsInOrder()
     {
@@ -39,15 +36,17 @@ private slots:
         for (QAction* action : f.Tray().Menu()->actions())
             top << action->objectName() + "=" + action->text();
         const QString host = shell::FromSjis(ControlPanelHost());
-        QCOMPARE(top, QStringList({"N2=絞り込み設定", "LogOpen1=ﾛｸﾞﾌｧｲﾙを開く", "AutoDownload=自動ダウンロード",
-                                   "NewArc=最新ｱｰｶｲﾌﾞ", "AfterOpenBrowser=処理後ﾌﾞﾗｳｻﾞを起動", "OpenLumo=" + host,
-                                   "N1=終了"}));
+        QCOMPARE(
+            top,
+            QStringList({"N2=絞り込み設定", "LogOpen1=ﾛｸﾞﾌｧｲﾙを開く", "AutoDownload=自動ダウンロード",
+                         "NewArc=最新ｱｰｶｲﾌﾞ", "AfterOpenBrowser=処理後ﾌﾞﾗｳｻﾞを起動", "OpenLumo=" + host, "N1=終了"}));
 
         QStringList download;
         for (QAction* action : f.Tray().Action("AutoDownload")->menu()->actions())
             download << action->objectName() + "=" + action->text();
-        QCOMPARE(download, QStringList({"UserConf=ﾕｰｻﾞｰ設定", "TodayLogGet=今日", "YesterdayLogGet=昨日",
-                                        "WeekLogGet=一週間", "MonthLogGet=一ヶ月"}));
+        QCOMPARE(download,
+                 QStringList({"UserConf=ﾕｰｻﾞｰ設定", "TodayLogGet=今日", "YesterdayLogGet=昨日", "WeekLogGet=一週間",
+                              "MonthLogGet=一ヶ月"}));
 
         const QList<QAction*> newest = f.Tray().Action("NewArc")->menu()->actions();
         QCOMPARE(newest.size(), 1);
