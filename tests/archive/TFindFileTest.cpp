@@ -14,26 +14,6 @@ using namespace lumo::test;
 
 namespace {
 
-/** Unix seconds of a local wall-clock moment. */
-std::time_t LocalSeconds(int y, int m, int d, int hh, int mm, int ss)
-{
-    std::tm tm {};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = m - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = hh;
-    tm.tm_min = mm;
-    tm.tm_sec = ss;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
-
-void SetWriteTime(const std::string& path, std::time_t seconds, long nanoseconds = 0)
-{
-    const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
-
 /** Runs the finder and collects what it reports, relative to root and sorted. */
 std::vector<std::string> Found(TFindFile& finder, const std::string& root, int* count = nullptr)
 {

@@ -15,24 +15,10 @@ using namespace lumo::test;
 
 namespace {
 
-std::time_t LocalSeconds(int y, int m, int d, int hh, int mm, int ss)
-{
-    std::tm tm {};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = m - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = hh;
-    tm.tm_min = mm;
-    tm.tm_sec = ss;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
-
 void WriteArchiveAt(const std::string& path, std::time_t seconds, long nanoseconds = 0)
 {
     WriteFile(path, "x");
-    const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    SetWriteTime(path, seconds, nanoseconds);
 }
 
 TEST(TNewestArchive, CaptionNamesTheArchiveWrittenLast)

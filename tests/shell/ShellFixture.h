@@ -8,6 +8,7 @@
 #include "TMessageBox.h"
 #include "TQtFileDialog.h"
 #include "TQtLoginDialog.h"
+#include "TestSupport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,17 +22,7 @@
 namespace lumo::shelltest {
 
 /** Records what would be opened instead of starting a browser. */
-class TFakeShell : public TWinUtility
-{
-public:
-    long ExecuteFile(const std::string& fileName, const std::string& = "", const std::string& = "open",
-                     const std::string& = "", int = 5, bool = false) override
-    {
-        opened.push_back(fileName);
-        return 1;
-    }
-    std::vector<std::string> opened;
-};
+using TFakeShell = lumo::test::TRecordingShell;
 
 /** A keyring that holds nothing and keeps nothing. */
 class TNoKeyring : public TCredentialStore

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace lumo::test {
 
@@ -73,6 +76,26 @@ TFileSizeLimit::~TFileSizeLimit()
     limit.rlim_cur = m_soft;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, m_oldHandler);
+}
+
+std::time_t LocalSeconds(int y, int m, int d, int hh, int mm, int ss)
+{
+    std::tm tm {};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = m - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = hh;
+    tm.tm_min = mm;
+    tm.tm_sec = ss;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+void SetWriteTime(const std::string& path, long long seconds, long nanoseconds)
+{
+    const timespec times[2]
+        = {{static_cast<time_t>(seconds), nanoseconds}, {static_cast<time_t>(seconds), nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
 std::string LogLine(const std::vector<std::string>& fields)

@@ -2,6 +2,7 @@
 
 #include "Ports.h"
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,12 @@ public:
     std::string nextAnswer;
     std::vector<std::string> shownWith;
 };
+
+/** Unix seconds of a wall-clock moment on this machine's time zone. */
+std::time_t LocalSeconds(int y, int m, int d, int hh, int mm, int ss);
+
+/** Sets the last-write time of a file; fails the test when it cannot. */
+void SetWriteTime(const std::string& path, long long seconds, long nanoseconds = 0);
 
 /** Builds one log line from its twelve fields. */
 std::string LogLine(const std::vector<std::string>& fields);
