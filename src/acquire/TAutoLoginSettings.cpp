@@ -1,5 +1,6 @@
 // Reading ConnectIndo.txt and keeping the credentials.
 
+#include "Charset.h"
 #include "TAutoLogin.h"
 
 #include "Errors.h"
@@ -83,7 +84,7 @@ void TAutoLogin::SavePassword()
     }
     m_messenger.ShowInfo(FormatMessage("キーリングが使えないため、パスワードを %s に保存しました。"
                                        "このファイルは所有者だけが読めるようにしてあります。",
-                                       m_ini.Path()));
+                                       PathText(m_ini.Path())));
 }
 
 } // namespace lumo

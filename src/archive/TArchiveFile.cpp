@@ -61,7 +61,7 @@ const char* UnreadableTypeName(TArchiverType type)
 std::string ExtractMessage(const std::string& archive, const std::string& entry, const char* reason)
 {
     std::string message = kCannotExtract;
-    message.replace(message.find("%s"), 2, archive);
+    message.replace(message.find("%s"), 2, PathText(archive));
     message.replace(message.find("%s"), 2, entry);
     if (reason && *reason) {
         message += " (";

@@ -87,6 +87,13 @@ void TLumoCommands::FilterShown()
     m_filter.OnShow(m_loadedLog, m_afterOpenBrowser);
 }
 
+void TLumoCommands::FilterRefill()
+{
+    m_filter.ClearLists();
+    m_filter.FillLists(m_loadedLog);
+    m_filter.UpdateCountLabels();
+}
+
 TFilterSummary TLumoCommands::BtnUpdateClick()
 {
     m_afterOpenBrowser = m_filter.RunBrowser();
@@ -94,11 +101,6 @@ TFilterSummary TLumoCommands::BtnUpdateClick()
 }
 
 void TLumoCommands::FilterClosed()
-{
-    m_filter.OnClose();
-}
-
-void TLumoCommands::Exit()
 {
     m_filter.OnClose();
 }

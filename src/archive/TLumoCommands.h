@@ -87,17 +87,21 @@ public:
     /** The window is shown: fills the filter state from the loaded log. */
     void FilterShown();
     /**
+     * Another log was loaded while the window is open: the date range and the lists are
+     * filled from it anew; the analyser list and its check marks stay as the user left them.
+     */
+    void FilterRefill();
+    /**
      * "更新": the browser tick of the window becomes the menu's tick, then the filtered
      * report is written. On an error the window stays open with its settings as they are.
      */
     TFilterSummary BtnUpdateClick();
-    /** The window closes (any way): saves the analyser list; raises when it cannot be written. */
-    void FilterClosed();
     /**
-     * "終了" with no window open: the window's close event runs (the analyser list is
-     * written only when it was read in this run, so nothing stored is lost).
+     * The window closes (any way): saves the analyser list; raises when it cannot be written.
+     * ("終了" with no window open has nothing to save: the list was written when the window
+     * last closed, and one never read in this run is left as it is stored.)
      */
-    void Exit();
+    void FilterClosed();
 
 private:
     TOpenContext OpenContext();

@@ -1,5 +1,6 @@
 #include "CliCommon.h"
 
+#include "Charset.h"
 #include "DownloadCommands.h"
 #include "Errors.h"
 #include "TAutoLogin.h"
@@ -42,7 +43,7 @@ public:
     {
         if (m_open)
             return m_browser.ExecuteFile(fileName, parameters, verb, directory, showCommand, wait);
-        PrintErr("チャレンジページ: " + fileName);
+        PrintErr("チャレンジページ: " + PathText(fileName));
         return 0;
     }
 

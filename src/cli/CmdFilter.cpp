@@ -46,7 +46,8 @@ void PrintFilterSummary(int loaded, const TFilterSummary& summary)
     if (summary.pagesWritten == 0)
         line += "ページは書き出していません。";
     else
-        line += std::to_string(summary.pagesWritten) + " ページを書き出しました。最新のページ: " + summary.newestPage;
+        line += std::to_string(summary.pagesWritten)
+            + " ページを書き出しました。最新のページ: " + PathText(summary.newestPage);
     PrintOut(line);
 }
 

@@ -1,5 +1,6 @@
 #include "CliCommon.h"
 
+#include "Charset.h"
 #include "OpenCommands.h"
 #include "TIniGT.h"
 #include "TNewestArchive.h"
@@ -20,10 +21,10 @@ int RunNewest(const std::vector<std::string>& args)
     finder.NewArcClick(ini);
     if (!finder.Enabled()) {
         PrintOut(finder.Caption());
-        PrintErr("書庫 (*.zip) が見つかりません: " + finder.Folder());
+        PrintErr("書庫 (*.zip) が見つかりません: " + PathText(finder.Folder()));
         return kExitError;
     }
-    PrintOut(finder.Caption() + " " + finder.NewestArchive());
+    PrintOut(finder.Caption() + " " + PathText(finder.NewestArchive()));
 
     TlumoLogs logs;
     TlumoArc arc;

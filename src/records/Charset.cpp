@@ -1,5 +1,6 @@
 #include "Charset.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <langinfo.h>
@@ -49,6 +50,46 @@ std::string SjisToUtf8(std::string_view sjis)
 std::string Utf8ToSjis(std::string_view utf8)
 {
     return Convert(utf8, "UTF-8", "CP932", "?");
+}
+
+namespace {
+
+bool IsUtf8(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t more = 0;
+        if (c < 0x80)
+            more = 0;
+        else if ((c & 0xE0) == 0xC0 && c >= 0xC2)
+            more = 1;
+        else if ((c & 0xF0) == 0xE0)
+            more = 2;
+        else if ((c & 0xF8) == 0xF0 && c <= 0xF4)
+            more = 3;
+        else
+            return false;
+        if (more > 0 && i + more >= s.size())
+            return false; // a sequence cut short
+        for (size_t k = 1; k <= more; ++k) {
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        i += more + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string PathText(const std::string& path)
+{
+    const bool ascii
+        = std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || !IsUtf8(path))
+        return path;
+    return Utf8ToSjis(path);
 }
 
 std::string TerminalCodeset()

@@ -1,5 +1,7 @@
 #include "Errors.h"
 
+#include "Charset.h"
+
 #include <cstring>
 
 namespace lumo {
@@ -48,22 +50,22 @@ void RaiseListIndex(long long index)
 
 void RaiseFileOpen(const std::string& path, int err)
 {
-    throw EFOpenError(WithReason(FormatMessage("ファイル %s を開けません。", path), err));
+    throw EFOpenError(WithReason(FormatMessage("ファイル %s を開けません。", PathText(path)), err));
 }
 
 void RaiseFileCreate(const std::string& path, int err)
 {
-    throw EFCreateError(WithReason(FormatMessage("ファイル %s を作成できません。", path), err));
+    throw EFCreateError(WithReason(FormatMessage("ファイル %s を作成できません。", PathText(path)), err));
 }
 
 void RaiseInOut(const std::string& path, int err)
 {
-    throw EInOutError(WithReason(FormatMessage("%s を作成できません。入出力エラーです。", path), err));
+    throw EInOutError(WithReason(FormatMessage("%s を作成できません。入出力エラーです。", PathText(path)), err));
 }
 
 void RaiseIniWrite(const std::string& path)
 {
-    throw EIniFileException(FormatMessage("%s に書き込めません", path));
+    throw EIniFileException(FormatMessage("%s に書き込めません", PathText(path)));
 }
 
 } // namespace lumo

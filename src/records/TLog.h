@@ -123,13 +123,20 @@ public:
     const TLog& Get(int index) const;
     /** Appends an independent copy, with the screen fields written without leading zeros. */
     void AddCopy(const TLog& record);
-    void Clear() { m_items.clear(); }
+    void Clear()
+    {
+        m_items.clear();
+        ++m_generation;
+    }
+    /** Changes whenever the list is emptied, and so with every load, also one that failed halfway. */
+    unsigned Generation() const { return m_generation; }
 
     auto begin() const { return m_items.begin(); }
     auto end() const { return m_items.end(); }
 
 protected:
     std::deque<TLog> m_items;
+    unsigned m_generation = 0;
 };
 
 /** Progress of a long job: done and total units (bytes or records); returns nothing. */

@@ -1,5 +1,6 @@
 #include "OpenCommands.h"
 
+#include "Charset.h"
 #include "Errors.h"
 #include "FileUtil.h"
 #include "TIniGT.h"
@@ -118,7 +119,8 @@ TOpenResult LoadAndReport(const std::string& path, const TOpenContext& context)
 
 std::string NoSingleLogMessage(const std::string& archivePath)
 {
-    return FormatMessage("書庫 %s にはログファイル (.txt) がちょうど一つだけ入っていなければなりません。", archivePath);
+    return FormatMessage("書庫 %s にはログファイル (.txt) がちょうど一つだけ入っていなければなりません。",
+                         PathText(archivePath));
 }
 
 std::string StoreInLogs(const std::string& path)

@@ -202,6 +202,12 @@ void TFilterWindow::Refill()
     ShowAll();
 }
 
+void TFilterWindow::Reload()
+{
+    Run([this] { m_commands.FilterRefill(); });
+    ShowAll();
+}
+
 void TFilterWindow::done(int result)
 {
     emit closing();

@@ -48,6 +48,11 @@ public:
 
     /** Fills the window anew from the loaded log, as a new showing does. */
     void Refill();
+    /**
+     * Another log was loaded while the window is open: the date range and the lists show
+     * it; the analyser list keeps what the user made of it.
+     */
+    void Reload();
 
 signals:
     /** The window is about to close: the tray enables its filter item again. */

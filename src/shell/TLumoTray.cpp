@@ -49,8 +49,6 @@ TLumoTray::TLumoTray(const TLumoPorts& ports, QObject* parent)
     m_filterWindow->setWindowIcon(AppIcon());
     connect(m_filterWindow, &TFilterWindow::closing, this,
             [this] { Action(QStringLiteral("N2"))->setEnabled(!m_busy); });
-    connect(m_filterWindow, &TFilterWindow::reported, this,
-            [this] { Action(QStringLiteral("AfterOpenBrowser"))->setChecked(m_commands->AfterOpenBrowser()); });
 
     m_clickTimer.setSingleShot(true);
     connect(&m_clickTimer, &QTimer::timeout, this, &TLumoTray::OnSingleClickTimer);
@@ -171,6 +169,7 @@ bool TLumoTray::Run(const std::function<void()>& call, TRunKind kind, const QStr
             m_commands->AutoLogin().SetProgress(progress->DownloadCallback());
     }
 
+    const unsigned logGeneration = m_commands->LoadedLog().Generation();
     QString error;
     try {
         call();
@@ -187,6 +186,7 @@ bool TLumoTray::Run(const std::function<void()>& call, TRunKind kind, const QStr
         m_busy = false;
         UpdateItems();
     }
+    AfterCommand(logGeneration);
     if (error.isNull())
         return true;
     TMessageBox::Error(nullptr, error);
@@ -203,11 +203,13 @@ void TLumoTray::UpdateItems()
         Action(QStringLiteral("NewArcName"))->setEnabled(false);
 }
 
-void TLumoTray::AfterLoad()
+void TLumoTray::AfterCommand(unsigned logGeneration)
 {
-    // A log loaded while the filter window is open replaces what the window shows.
-    if (m_filterWindow && m_filterWindow->isVisible())
-        m_filterWindow->Refill();
+    Action(QStringLiteral("AfterOpenBrowser"))->setChecked(m_commands->AfterOpenBrowser());
+    // A log loaded while the filter window is open, even one whose report then failed,
+    // replaces what the window shows.
+    if (m_commands->LoadedLog().Generation() != logGeneration && m_filterWindow && m_filterWindow->isVisible())
+        m_filterWindow->Reload();
 }
 
 // --- The menu's commands ------------------------------------------------------------------
@@ -230,10 +232,7 @@ void TLumoTray::N2Click()
 
 void TLumoTray::LogOpen1Click()
 {
-    bool opened = false;
-    Run([&] { opened = m_commands->LogOpen1Click(); }, TRunKind::Long, QStringLiteral("ﾛｸﾞﾌｧｲﾙを開く"));
-    if (opened)
-        AfterLoad();
+    Run([this] { m_commands->LogOpen1Click(); }, TRunKind::Long, QStringLiteral("ﾛｸﾞﾌｧｲﾙを開く"));
 }
 
 void TLumoTray::NewArcClick()
@@ -255,8 +254,7 @@ void TLumoTray::NewArcClick()
 
 void TLumoTray::NewArcNameClick()
 {
-    if (Run([this] { m_commands->NewArcNameClick(); }, TRunKind::Long, QStringLiteral("最新ｱｰｶｲﾌﾞ")))
-        AfterLoad();
+    Run([this] { m_commands->NewArcNameClick(); }, TRunKind::Long, QStringLiteral("最新ｱｰｶｲﾌﾞ"));
 }
 
 void TLumoTray::UserConfClick()
@@ -266,27 +264,24 @@ void TLumoTray::UserConfClick()
 
 void TLumoTray::DownloadClick(int period)
 {
-    bool reported = false;
     Run(
         [&] {
             switch (period) {
             case kYesterday:
-                reported = m_commands->YesterdayLogGetClick();
+                m_commands->YesterdayLogGetClick();
                 break;
             case kWeek:
-                reported = m_commands->WeekLogGetClick();
+                m_commands->WeekLogGetClick();
                 break;
             case kMonth:
-                reported = m_commands->MonthLogGetClick();
+                m_commands->MonthLogGetClick();
                 break;
             default:
-                reported = m_commands->TodayLogGetClick();
+                m_commands->TodayLogGetClick();
                 break;
             }
         },
         TRunKind::Download, QStringLiteral("自動ダウンロード"));
-    if (reported)
-        AfterLoad();
 }
 
 void TLumoTray::OpenLumoClick()
@@ -303,8 +298,8 @@ void TLumoTray::N1Click()
         m_filterWindow->close();
         return;
     }
-    if (Run([this] { m_commands->Exit(); }))
-        emit exitRequested();
+    // The analyser list was written when the window last closed: nothing is left to save.
+    emit exitRequested();
 }
 
 // --- The icon's clicks --------------------------------------------------------------------

@@ -84,7 +84,8 @@ private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
     void OnSingleClickTimer();
     void UpdateItems();
-    void AfterLoad();
+    /** After every command, also one that failed: the menu's tick and the filter window follow the core. */
+    void AfterCommand(unsigned logGeneration);
 
     std::unique_ptr<TLumoCommands> m_commands;
     std::unique_ptr<QMenu> m_menu;

@@ -1,4 +1,5 @@
 #include "FileUtil.h"
+#include "Charset.h"
 #include "Errors.h"
 #include "TXdgOpen.h"
 #include "TestSupport.h"
@@ -72,6 +73,22 @@ TEST(TAtomicFile, AFileThatCannotBeCreatedIsAnError)
 {
     TTempDir dir;
     EXPECT_THROW(WriteFileAtomic(dir / "no-such-folder/x.txt", "data"), EFCreateError);
+}
+
+TEST(ErrorMessages, NameFilesInShiftJis)
+{
+    // Names on disk are UTF-8 ("ダウンロード" is the usual downloads folder); messages are
+    // Shift-JIS, so the name is converted for the message.
+    const std::string utf8(reinterpret_cast<const char*>(u8"/nonexistent/ダウンロード/x.txt"));
+    try {
+        ReadFileBytes(utf8);
+        FAIL() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/ダウンロード/x.txt を開けません。"), std::string::npos);
+    }
+    // Bytes that are no UTF-8 are kept as they are.
+    EXPECT_EQ(PathText("/a/\x83\x5C.txt"), "/a/\x83\x5C.txt");
+    EXPECT_EQ(PathText("/plain/ascii"), "/plain/ascii");
 }
 
 TEST(ForceDirectory, CreatesOneLevelOrRaises)

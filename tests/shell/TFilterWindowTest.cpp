@@ -370,6 +370,51 @@ private slots:
         QVERIFY(w.fixture.Tray().Action("N2")->isEnabled());
     }
 
+    void aLogLoadedWhileOpenRefillsTheListsButKeepsTheAnalyserList()
+    {
+        const struct
+        {
+            const char* why;
+            bool reportFails;
+        } cases[] = {{"the report is written", false}, {"the report fails after the load", true}};
+        for (const auto& c : cases) {
+            TOpenWindow w;
+            QVERIFY(w.window);
+            SelectTexts(w.List(TListId::lstUID), {"山田"});
+            QVERIFY(Drop(w.List(TListId::lstAnalyserDiscrimination), w.List(TListId::lstUID)));
+
+            std::string other = SampleLog();
+            for (size_t at = other.find("guest0"); at != std::string::npos; at = other.find("guest0", at))
+                other.replace(at, 6, "other0");
+            QFile file(w.fixture.AppDir() + "/other.txt");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray::fromStdString(other));
+            file.close();
+            if (c.reportFails)
+                QVERIFY(QFile::remove(w.fixture.AppDir() + "/tablehtml.ini"));
+            shell::TQtFileDialog::setNextFileName(file.fileName());
+            w.fixture.Tray().Action("LogOpen1")->trigger();
+
+            QVERIFY2(w.window->isVisible(), c.why);
+            QCOMPARE(Texts(w.List(TListId::lstUID)), QStringList({"other01", "other02", "山田"}));
+            QCOMPARE(Texts(w.List(TListId::lstAnalyserDiscrimination)), QStringList({"U;山田"}));
+            QCOMPARE(TMessageBox::History().size(), c.reportFails ? 1 : 0);
+            TMessageBox::ClearHistory();
+        }
+    }
+
+    void aFailedUpdateStillCarriesTheBrowserTickToTheMenu()
+    {
+        TOpenWindow w;
+        QVERIFY(w.window);
+        w.window->RunBrowserBox()->setChecked(false);
+        w.window->DateCombo(TDateFieldId::StartDay)->lineEdit()->setText(QStringLiteral("abc"));
+        QTest::mouseClick(w.window->UpdateButton(), Qt::LeftButton);
+        QCOMPARE(TMessageBox::History().size(), 1);
+        QVERIFY(!w.fixture.Tray().Commands().AfterOpenBrowser());
+        QVERIFY(!w.fixture.Tray().Action("AfterOpenBrowser")->isChecked());
+    }
+
     void failedSaveKeepsTheWindowOpen()
     {
         TOpenWindow w;
@@ -387,6 +432,16 @@ private slots:
         w.fixture.Tray().Action("N1")->trigger();
         QVERIFY(w.window->isVisible());
         QCOMPARE(exits.count(), 0);
+
+        // Once the window is closed, the list was saved: "終了" has nothing left to write.
+        QVERIFY(QDir(w.fixture.AppDir()).rmdir("Lumoview.ini"));
+        QVERIFY(w.window->close());
+        QVERIFY(QFile::remove(w.fixture.AppDir() + "/Lumoview.ini"));
+        QVERIFY(QDir(w.fixture.AppDir()).mkdir("Lumoview.ini"));
+        TMessageBox::ClearHistory();
+        w.fixture.Tray().Action("N1")->trigger();
+        QCOMPARE(exits.count(), 1);
+        QCOMPARE(TMessageBox::History().size(), 0);
     }
 };
 
