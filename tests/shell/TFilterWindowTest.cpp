@@ -244,7 +244,21 @@ private slots:
         QListWidget* analyser = f.Tray().FilterWindow()->List(TListId::lstAnalyserDiscrimination);
         QCOMPARE(Texts(analyser), QStringList({"U;guest01", "I;10.0.0.1"}));
         QCOMPARE(analyser->item(0)->checkState(), Qt::Checked);
-        // Unchecking one by hand keeps it.
+        QCOMPARE(analyser->item(1)->checkState(), Qt::Checked);
+        QTest::keyClick(analyser, Qt::Key_Delete);
+        QCOMPARE(Texts(analyser), QStringList());
+    }
+
+    void deleteInTheAnalyserListKeepsTheUncheckedItems()
+    {
+        TTrayFixture f;
+        QFile ini(f.AppDir() + "/Lumoview.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[List]\r\nANAL.Count=2\r\nANAL.0=U;guest01\r\nANAL.1=I;10.0.0.1\r\n");
+        ini.close();
+        QVERIFY(f.OpenSampleLog());
+        f.Tray().Action("N2")->trigger();
+        QListWidget* analyser = f.Tray().FilterWindow()->List(TListId::lstAnalyserDiscrimination);
         analyser->item(1)->setCheckState(Qt::Unchecked);
         QTest::keyClick(analyser, Qt::Key_Delete);
         QCOMPARE(Texts(analyser), QStringList({"I;10.0.0.1"}));
