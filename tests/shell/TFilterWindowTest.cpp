@@ -78,6 +78,20 @@ bool Drop(QListWidget* target, QObject* source)
     return dropped;
 }
 
+/** Stores two analyser items, opens the sample log and the window; the analyser list, or null. */
+QListWidget* ShowWithTwoAnalyserItems(TTrayFixture& f)
+{
+    QFile ini(f.AppDir() + "/Lumoview.ini");
+    if (!ini.open(QIODevice::WriteOnly))
+        return nullptr;
+    ini.write("[List]\r\nANAL.Count=2\r\nANAL.0=U;guest01\r\nANAL.1=I;10.0.0.1\r\n");
+    ini.close();
+    if (!f.OpenSampleLog())
+        return nullptr;
+    f.Tray().Action("N2")->trigger();
+    return f.Tray().FilterWindow()->List(TListId::lstAnalyserDiscrimination);
+}
+
 struct TOpenWindow
 {
     TTrayFixture fixture;
@@ -235,13 +249,8 @@ private slots:
     void deleteInTheAnalyserListRightAfterShowingRemovesEverything()
     {
         TTrayFixture f;
-        QFile ini(f.AppDir() + "/Lumoview.ini");
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[List]\r\nANAL.Count=2\r\nANAL.0=U;guest01\r\nANAL.1=I;10.0.0.1\r\n");
-        ini.close();
-        QVERIFY(f.OpenSampleLog());
-        f.Tray().Action("N2")->trigger();
-        QListWidget* analyser = f.Tray().FilterWindow()->List(TListId::lstAnalyserDiscrimination);
+        QListWidget* analyser = ShowWithTwoAnalyserItems(f);
+        QVERIFY(analyser);
         QCOMPARE(Texts(analyser), QStringList({"U;guest01", "I;10.0.0.1"}));
         QCOMPARE(analyser->item(0)->checkState(), Qt::Checked);
         QCOMPARE(analyser->item(1)->checkState(), Qt::Checked);
@@ -252,13 +261,8 @@ private slots:
     void deleteInTheAnalyserListKeepsTheUncheckedItems()
     {
         TTrayFixture f;
-        QFile ini(f.AppDir() + "/Lumoview.ini");
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[List]\r\nANAL.Count=2\r\nANAL.0=U;guest01\r\nANAL.1=I;10.0.0.1\r\n");
-        ini.close();
-        QVERIFY(f.OpenSampleLog());
-        f.Tray().Action("N2")->trigger();
-        QListWidget* analyser = f.Tray().FilterWindow()->List(TListId::lstAnalyserDiscrimination);
+        QListWidget* analyser = ShowWithTwoAnalyserItems(f);
+        QVERIFY(analyser);
         analyser->item(1)->setCheckState(Qt::Unchecked);
         QTest::keyClick(analyser, Qt::Key_Delete);
         QCOMPARE(Texts(analyser), QStringList({"I;10.0.0.1"}));
