@@ -3,6 +3,7 @@
 //
 //   lumo_bench_download [CONTINUOUS_LINES [DOWNLOADED_LINES]]   (default 1000000 10000)
 
+#include "BenchSupport.h"
 #include "CommProc.h"
 #include "ContinuousLog.h"
 #include "FileUtil.h"
@@ -17,43 +18,21 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-class TQuiet : public lumo::TWinUtility, public lumo::TMessenger
-{
-public:
-    long ExecuteFile(const std::string&, const std::string&, const std::string&, const std::string&, int, bool) override
-    {
-        return 0;
-    }
-    void ShowInfo(const std::string& message) override { std::printf("message: %s\n", message.c_str()); }
-};
-
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     const long long stored = argc > 1 ? std::atoll(argv[1]) : 1000000;
     const long long downloaded = argc > 2 ? std::atoll(argv[2]) : 10000;
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("lumo-bench-download-" + std::to_string(::getpid()));
+    const lumo::bench::TBenchFolder dir("download");
     fs::create_directories(dir / "Logs");
-    fs::copy_file(fs::path(LUMO_APP_DIR) / "tablehtml.ini", dir / "tablehtml.ini");
-    fs::copy_file(fs::path(LUMO_APP_DIR) / "newpage.html", dir / "newpage.html");
-    const lumo::TAppDirOverride appDir(dir.string());
 
     // One long log, cut into the stored part and a download that overlaps it by 100 lines.
-    const std::string whole = (dir / "whole.txt").string();
+    const std::string whole = dir / "whole.txt";
     lumo::bench::WriteSyntheticLog(whole, stored + downloaded - 100);
     {
         lumo::TLineReader reader(whole);
-        lumo::TAtomicFile all((dir / "Logs/AllLog.txt").string());
-        lumo::TAtomicFile fresh((dir / "Logs/log.txt").string());
+        lumo::TAtomicFile all(dir / "Logs/AllLog.txt");
+        lumo::TAtomicFile fresh(dir / "Logs/log.txt");
         std::string line;
         for (long long n = 0; reader.Next(line); ++n) {
             if (n < stored)
@@ -66,24 +45,23 @@ int main(int argc, char** argv)
     }
     fs::remove(whole);
 
-    TQuiet quiet;
+    lumo::bench::TQuiet quiet;
     auto start = std::chrono::steady_clock::now();
-    const std::string load = lumo::AppendContinuousLog((dir / "Logs/log.txt").string(), quiet);
-    const double appendSeconds = Seconds(start);
+    const std::string load = lumo::AppendContinuousLog(dir / "Logs/log.txt", quiet);
+    const double appendSeconds = lumo::bench::SecondsSince(start);
 
     start = std::chrono::steady_clock::now();
     lumo::TlumoLogs logs;
     logs.LoadFromFile(load);
-    const double loadSeconds = Seconds(start);
+    const double loadSeconds = lumo::bench::SecondsSince(start);
 
     start = std::chrono::steady_clock::now();
     const auto summary = lumo::WriteReport(logs, false, quiet);
-    const double reportSeconds = Seconds(start);
+    const double reportSeconds = lumo::bench::SecondsSince(start);
 
     std::printf("continuous log %lld lines + download %lld lines (100 overlapping)\n", stored, downloaded);
     std::printf("append: %.2f s   load: %.2f s (%d records)   report: %.2f s (%d pages)   peak memory %.0f MiB\n",
                 appendSeconds, loadSeconds, logs.Count(), reportSeconds, summary.pagesWritten,
                 lumo::bench::PeakMemoryBytes() / 1048576.0);
-    fs::remove_all(dir);
     return 0;
 }

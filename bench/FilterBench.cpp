@@ -4,6 +4,7 @@
 //
 //   lumo_bench_filter [LINES]      (default 1000000)
 
+#include "BenchSupport.h"
 #include "CommProc.h"
 #include "LogGenerator.h"
 #include "TFilterState.h"
@@ -16,52 +17,23 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-class TNoShell : public lumo::TWinUtility
-{
-public:
-    long ExecuteFile(const std::string&, const std::string&, const std::string&, const std::string&, int, bool) override
-    {
-        return 0;
-    }
-};
-
-class TQuietMessenger : public lumo::TMessenger
-{
-public:
-    void ShowInfo(const std::string&) override { }
-};
-
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     using lumo::TListId;
     const long long lines = argc > 1 ? std::atoll(argv[1]) : 1000000;
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("lumo-bench-filter-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::copy_file(fs::path(LUMO_APP_DIR) / "tablehtml.ini", dir / "tablehtml.ini");
-    fs::copy_file(fs::path(LUMO_APP_DIR) / "newpage.html", dir / "newpage.html");
-    const lumo::TAppDirOverride appDir(dir.string());
-    const std::string log = (dir / "bench.txt").string();
+    const lumo::bench::TBenchFolder dir("filter");
+    const std::string log = dir / "bench.txt";
     lumo::bench::WriteSyntheticLog(log, lines);
 
     lumo::TlumoLogs logs;
     logs.LoadFromFile(log);
     const long long afterLoad = lumo::bench::PeakMemoryBytes();
 
-    TQuietMessenger messenger;
+    lumo::bench::TQuiet messenger;
     lumo::TFilterState state(messenger);
     auto start = std::chrono::steady_clock::now();
     state.OnShow(logs, false);
-    const double fillSeconds = Seconds(start);
+    const double fillSeconds = lumo::bench::SecondsSince(start);
     const long long afterFill = lumo::bench::PeakMemoryBytes();
 
     const int users = std::min(100, state.List(TListId::lstUID).Count());
@@ -69,14 +41,14 @@ int main(int argc, char** argv)
         state.SetSelected(TListId::lstUID, i, true);
     start = std::chrono::steady_clock::now();
     state.SelectionChanged(TListId::lstUID);
-    const double chainSeconds = Seconds(start);
+    const double chainSeconds = lumo::bench::SecondsSince(start);
     const int chainIps = state.List(TListId::lstIP).SelectedCount();
     const int chainHosts = state.List(TListId::lstHost).SelectedCount();
     const int chainPages = state.List(TListId::lstAnalysis).SelectedCount();
 
     start = std::chrono::steady_clock::now();
     state.ClipboardSearch(TListId::lstIP, "10.1.");
-    const double clipboardSeconds = Seconds(start);
+    const double clipboardSeconds = lumo::bench::SecondsSince(start);
 
     // A few parts items: two users out, the pages of one host kept, one analyser checked.
     const auto& uid = state.List(TListId::lstUID);
@@ -86,7 +58,7 @@ int main(int argc, char** argv)
                         TListId::lstSqueeze);
     start = std::chrono::steady_clock::now();
     const lumo::TFilterSelection selection = state.SelectRecords(logs);
-    const double selectSeconds = Seconds(start);
+    const double selectSeconds = lumo::bench::SecondsSince(start);
 
     // Squeezing nothing but excluding two users: most of the log goes to the writer.
     lumo::TFilterState wide(messenger);
@@ -94,12 +66,12 @@ int main(int argc, char** argv)
     wide.AddPartsItems({"U;" + uid.Item(0), "U;" + uid.Item(1)}, TListId::lstException);
     start = std::chrono::steady_clock::now();
     const lumo::TFilterSelection wideSelection = wide.SelectRecords(logs);
-    const double wideSeconds = Seconds(start);
+    const double wideSeconds = lumo::bench::SecondsSince(start);
 
-    TNoShell shell;
+    lumo::bench::TQuiet shell;
     start = std::chrono::steady_clock::now();
     const lumo::TFilterSummary summary = state.ApplyFilter(logs, shell);
-    const double applySeconds = Seconds(start);
+    const double applySeconds = lumo::bench::SecondsSince(start);
 
     std::printf("log: %lld lines, %d records, peak memory after load %.0f MiB\n", lines, logs.Count(),
                 afterLoad / 1048576.0);
@@ -115,6 +87,5 @@ int main(int argc, char** argv)
     std::printf("apply (select + report): %.3f s (%d records, %d pages)\n", applySeconds, summary.recordsSelected,
                 summary.pagesWritten);
     std::printf("peak memory: %.0f MiB\n", lumo::bench::PeakMemoryBytes() / 1048576.0);
-    fs::remove_all(dir);
     return 0;
 }

@@ -2,6 +2,7 @@
 //
 //   lumo_bench_report [LINES]      (default 1000000)
 
+#include "BenchSupport.h"
 #include "CommProc.h"
 #include "FileUtil.h"
 #include "LogGenerator.h"
@@ -15,34 +16,12 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-class TNoShell : public lumo::TWinUtility
-{
-public:
-    long ExecuteFile(const std::string&, const std::string&, const std::string&, const std::string&, int, bool) override
-    {
-        return 0;
-    }
-};
-
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     const long long lines = argc > 1 ? std::atoll(argv[1]) : 1000000;
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("lumo-bench-report-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::copy_file(fs::path(LUMO_APP_DIR) / "tablehtml.ini", dir / "tablehtml.ini");
-    fs::copy_file(fs::path(LUMO_APP_DIR) / "newpage.html", dir / "newpage.html");
-    const lumo::TAppDirOverride appDir(dir.string());
-    const std::string log = (dir / "bench.txt").string();
+    const lumo::bench::TBenchFolder dir("report");
+    const std::string log = dir / "bench.txt";
 
     lumo::bench::WriteSyntheticLog(log, lines);
     const double mib = static_cast<double>(fs::file_size(log)) / (1024.0 * 1024.0);
@@ -51,13 +30,13 @@ int main(int argc, char** argv)
     auto start = std::chrono::steady_clock::now();
     lumo::TlumoLogs logs;
     logs.LoadFromFile(log);
-    const double loadSeconds = Seconds(start);
+    const double loadSeconds = lumo::bench::SecondsSince(start);
     const long long afterLoad = lumo::bench::PeakMemoryBytes();
 
     start = std::chrono::steady_clock::now();
-    TNoShell shell;
+    lumo::bench::TQuiet shell;
     const auto summary = lumo::WriteReport(logs, false, shell);
-    const double reportSeconds = Seconds(start);
+    const double reportSeconds = lumo::bench::SecondsSince(start);
     const long long afterReport = lumo::bench::PeakMemoryBytes();
 
     std::printf("log: %lld lines, %.1f MiB\n", lines, mib);
@@ -65,6 +44,5 @@ int main(int argc, char** argv)
                 afterLoad / 1048576.0, (afterLoad - before) / 1048576.0 / mib);
     std::printf("report: %.2f s, %d pages, peak memory %.0f MiB\n", reportSeconds, summary.pagesWritten,
                 afterReport / 1048576.0);
-    fs::remove_all(dir);
     return 0;
 }

@@ -46,15 +46,15 @@ void WriteArchive(const std::string& path, const std::vector<TEntrySpec>& entrie
         break;
     }
     Check(a, archive_write_open_filename(a, path.c_str()), "open");
-    for (const auto& spec : entries) {
+    for (const auto& item : entries) {
         archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, spec.name.c_str());
+        archive_entry_set_pathname(e, item.name.c_str());
         archive_entry_set_perm(e, 0644);
         archive_entry_set_mtime(e, 1120349130, 0);
-        switch (spec.kind) {
+        switch (item.kind) {
         case TEntrySpec::File:
             archive_entry_set_filetype(e, AE_IFREG);
-            archive_entry_set_size(e, static_cast<la_int64_t>(spec.data.size()));
+            archive_entry_set_size(e, static_cast<la_int64_t>(item.data.size()));
             break;
         case TEntrySpec::Folder:
             archive_entry_set_filetype(e, AE_IFDIR);
@@ -62,16 +62,16 @@ void WriteArchive(const std::string& path, const std::vector<TEntrySpec>& entrie
             break;
         case TEntrySpec::Symlink:
             archive_entry_set_filetype(e, AE_IFLNK);
-            archive_entry_set_symlink(e, spec.linkTarget.c_str());
+            archive_entry_set_symlink(e, item.linkTarget.c_str());
             break;
         case TEntrySpec::Hardlink:
             archive_entry_set_filetype(e, AE_IFREG);
-            archive_entry_set_hardlink(e, spec.linkTarget.c_str());
+            archive_entry_set_hardlink(e, item.linkTarget.c_str());
             break;
         }
         Check(a, archive_write_header(a, e), "header");
-        if (spec.kind == TEntrySpec::File && !spec.data.empty())
-            archive_write_data(a, spec.data.data(), spec.data.size());
+        if (item.kind == TEntrySpec::File && !item.data.empty())
+            archive_write_data(a, item.data.data(), item.data.size());
         archive_entry_free(e);
     }
     Check(a, archive_write_close(a), "close");
