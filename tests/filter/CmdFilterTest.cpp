@@ -12,7 +12,7 @@ namespace lumo {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Jst;
+using test::JstSeconds;
 using test::TRec;
 
 struct TRun
@@ -40,10 +40,10 @@ protected:
             fs::remove_all(m_appDir + "/" + leftover);
         std::string log;
         for (const TRec& r : std::vector<TRec> {
-                 {.seconds = Jst(2026, 3, 10), .user = "alpha", .ip = "10.0.0.1"},
-                 {.seconds = Jst(2026, 3, 11), .user = "guest01", .ip = "192.168.0.10"},
-                 {.seconds = Jst(2026, 3, 11, 13), .user = "beta", .ip = "192.168.0.10"},
-                 {.seconds = Jst(2026, 3, 12), .user = "ユーザ", .ip = "10.0.0.2"},
+                 {.seconds = JstSeconds(2026, 3, 10), .user = "alpha", .ip = "10.0.0.1"},
+                 {.seconds = JstSeconds(2026, 3, 11), .user = "guest01", .ip = "192.168.0.10"},
+                 {.seconds = JstSeconds(2026, 3, 11, 13), .user = "beta", .ip = "192.168.0.10"},
+                 {.seconds = JstSeconds(2026, 3, 12), .user = "ユーザ", .ip = "10.0.0.2"},
              })
             log += test::LineOf(r) + "\r\n";
         test::WriteFile(LogPath(), log);

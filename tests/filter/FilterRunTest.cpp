@@ -11,7 +11,7 @@
 namespace lumo {
 namespace {
 
-using test::Jst;
+using test::JstSeconds;
 using test::TRec;
 using enum TListId;
 using enum TDateFieldId;
@@ -75,12 +75,12 @@ protected:
     FilterRunTest()
     {
         logs = test::Logs({
-            {.seconds = Jst(2026, 3, 10, 0, 0, 0), .user = "guest01", .ip = "192.168.0.10"},
-            {.seconds = Jst(2026, 3, 10, 12, 0, 0), .user = "alpha", .ip = "192.168.0.10"},
-            {.seconds = Jst(2026, 3, 11, 12, 0, 0), .user = "beta", .ip = "10.0.0.5"},
-            {.seconds = Jst(2026, 3, 12, 23, 59, 30), .user = "alpha", .ip = "10.0.0.5"},
-            {.seconds = Jst(2026, 3, 12, 23, 59, 59), .user = "gamma", .ip = "192.168.0.11"},
-            {.seconds = Jst(2026, 3, 13, 0, 0, 0), .user = "", .ip = "10.0.0.6"},
+            {.seconds = JstSeconds(2026, 3, 10, 0, 0, 0), .user = "guest01", .ip = "192.168.0.10"},
+            {.seconds = JstSeconds(2026, 3, 10, 12, 0, 0), .user = "alpha", .ip = "192.168.0.10"},
+            {.seconds = JstSeconds(2026, 3, 11, 12, 0, 0), .user = "beta", .ip = "10.0.0.5"},
+            {.seconds = JstSeconds(2026, 3, 12, 23, 59, 30), .user = "alpha", .ip = "10.0.0.5"},
+            {.seconds = JstSeconds(2026, 3, 12, 23, 59, 59), .user = "gamma", .ip = "192.168.0.11"},
+            {.seconds = JstSeconds(2026, 3, 13, 0, 0, 0), .user = "", .ip = "10.0.0.6"},
         });
     }
 

@@ -11,18 +11,10 @@
 
 namespace lumo::test {
 
-/** Unix seconds of a Japan Standard Time wall-clock moment. */
-inline long long Jst(int y, unsigned m, unsigned d, int hh = 12, int mm = 0, int ss = 0)
-{
-    using namespace std::chrono;
-    const auto date = sys_days(year(y) / month(m) / day(d));
-    return (date + hours(hh) + minutes(mm) + seconds(ss) - hours(9)).time_since_epoch().count();
-}
-
 /** The fields of a record that the filter looks at. */
 struct TRec
 {
-    long long seconds = Jst(2026, 3, 10);
+    long long seconds = JstSeconds(2026, 3, 10);
     std::string user = "guest";
     std::string ip = "192.168.0.1";
     std::string host = "h.example.jp";

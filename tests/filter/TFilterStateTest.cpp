@@ -11,7 +11,7 @@
 namespace lumo {
 namespace {
 
-using test::Jst;
+using test::JstSeconds;
 using test::TRec;
 using enum TListId;
 using enum TDateFieldId;
@@ -69,33 +69,33 @@ TEST_F(TFilterStateTest, ShowingTakesTheRangeFromTheFirstAndLastRecord)
         std::string firstYearItem, lastYearItem;
     } cases[] = {
         {"a log across the turn of 2005",
-         Jst(2004, 12, 31),
-         Jst(2005, 1, 2),
+         JstSeconds(2004, 12, 31),
+         JstSeconds(2005, 1, 2),
          {"2004", "12", "31", "2005", "1", "2"},
          "2004",
          "2026"},
         {"a log of this year",
-         Jst(2026, 3, 10),
-         Jst(2026, 4, 2, 23, 59, 59),
+         JstSeconds(2026, 3, 10),
+         JstSeconds(2026, 4, 2, 23, 59, 59),
          {"2026", "3", "10", "2026", "4", "2"},
          "2005",
          "2026"},
         {"a log from years ahead of the clock",
-         Jst(2030, 12, 31),
-         Jst(2031, 1, 1, 0, 0, 0),
+         JstSeconds(2030, 12, 31),
+         JstSeconds(2031, 1, 1, 0, 0, 0),
          {"2030", "12", "31", "2031", "1", "1"},
          "2005",
          "2031"},
         {"only the first and last record set the range",
-         Jst(2010, 5, 5),
-         Jst(2009, 1, 1),
+         JstSeconds(2010, 5, 5),
+         JstSeconds(2009, 1, 1),
          {"2010", "5", "5", "2009", "1", "1"},
          "2005",
          "2026"},
     };
     for (const auto& c : cases) {
-        const TlumoLogs logs
-            = test::Logs({TRec {.seconds = c.first}, TRec {.seconds = Jst(2008, 8, 8)}, TRec {.seconds = c.last}});
+        const TlumoLogs logs = test::Logs(
+            {TRec {.seconds = c.first}, TRec {.seconds = JstSeconds(2008, 8, 8)}, TRec {.seconds = c.last}});
         state.OnShow(logs, true);
         EXPECT_EQ(Dates(), c.dates) << c.why;
         for (const auto field : {StartYear, EndYear}) {

@@ -8,14 +8,6 @@
 
 namespace lumo::test {
 
-/** Unix seconds of a Japan Standard Time wall-clock moment. */
-inline long long JstSeconds(int y, unsigned m, unsigned d, int hh = 12, int mm = 0, int ss = 0)
-{
-    using namespace std::chrono;
-    const auto date = sys_days(year(y) / month(m) / day(d));
-    return (date + hours(hh) + minutes(mm) + seconds(ss) - hours(9)).time_since_epoch().count();
-}
-
 /** Appends one record made from a log line of the given fields. */
 inline void AddRecord(TLogs& logs, long long seconds, const std::string& user = "guest",
                       const std::string& page = "http://www.example.com/a.html",

@@ -2,6 +2,7 @@
 
 #include "Ports.h"
 
+#include <chrono>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -86,6 +87,14 @@ public:
     std::string nextAnswer;
     std::vector<std::string> shownWith;
 };
+
+/** Unix seconds of a Japan Standard Time wall-clock moment (the log's time base). */
+inline long long JstSeconds(int y, unsigned m, unsigned d, int hh = 12, int mm = 0, int ss = 0)
+{
+    using namespace std::chrono;
+    const auto date = sys_days(year(y) / month(m) / day(d));
+    return (date + hours(hh) + minutes(mm) + seconds(ss) - hours(9)).time_since_epoch().count();
+}
 
 /** Unix seconds of a wall-clock moment on this machine's time zone. */
 std::time_t LocalSeconds(int y, int m, int d, int hh, int mm, int ss);
