@@ -48,6 +48,11 @@ void TConnectSettings::ReadSettings(const TIniGT& ini)
     LoginReferer = ini.ReadString("GETPRM", "LoginReferer", ControlPanelLoginURL());
     LoginURL = ini.ReadString("GETPRM", "LoginURL", ControlPanelLoginURL());
     BaseHost = BaseHostOf(LoginURL);
+    // The panel's pages have always been asked for with these cookies; a setting of their
+    // own lets them be changed or left out without a new build.
+    FixedCookie = ini.ReadString("GETPRM", "Cookie",
+                                 "131226520X=160618376; 486365235Z=9-2545300622-2550574501-9636038971-; "
+                                 "848473469V=3-9310754901-4875621592-0137333964-");
 
     AnalysisKey = ini.ReadString("TAGSEARCHKEY", "解析画面", "[解析画面]");
     YesterdayKey = ini.ReadString("TAGSEARCHKEY", "昨日", "昨日");

@@ -39,6 +39,8 @@ struct TConnectSettings
     std::string LoginReferer;
     std::string LoginURL;
     std::string BaseHost; ///< derived from LoginURL
+    /** The cookies sent with every request besides those the panel sets (key Cookie; empty: none). */
+    std::string FixedCookie;
     std::string AnalysisKey;
     std::string YesterdayKey;
     std::string WeekKey;

@@ -15,14 +15,6 @@ const char* const kLoginFailed = "自動ログインに失敗しました。チ�
 const char* const kAnalysisFailed = "解析ページへのアクセスに失敗しました。チャレンジページを表示します。";
 const char* const kDownloadFailed = "ダウンロードページへのアクセスに失敗しました。チャレンジページを表示します。";
 
-// The fixed lines every run sends along, as the panel's own pages expect them.
-const char* const kExtraLines[] = {
-    "Keep-Alive: 300",
-    "Cookie: 131226520X=160618376; 486365235Z=9-2545300622-2550574501-9636038971-; "
-    "848473469V=3-9310754901-4875621592-0137333964-",
-    "Connection: keep-alive",
-};
-
 std::string ChallengePath()
 {
     return JoinPath(GetAppDir(), "check.html");
@@ -92,7 +84,11 @@ void TAutoLogin::OpenLoginPage()
     r.AcceptCharSet = AcceptCharSet;
     r.UserAgent = UserAgent;
     r.Referer = LoginReferer;
-    r.ExtraLines.assign(std::begin(kExtraLines), std::end(kExtraLines));
+    // The fixed lines every run sends along, as the panel's own pages expect them.
+    r.ExtraLines = {"Keep-Alive: 300"};
+    if (!FixedCookie.empty())
+        r.ExtraLines.push_back("Cookie: " + FixedCookie);
+    r.ExtraLines.push_back("Connection: keep-alive");
     m_http.Get(LoginURL);
 }
 

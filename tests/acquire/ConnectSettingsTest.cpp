@@ -68,6 +68,9 @@ TEST_F(ConnectSettingsTest, WithoutAFileEveryDefaultApplies)
     EXPECT_EQ(m_login.LoginReferer, ControlPanelLoginURL());
     EXPECT_EQ(ControlPanelHost(), "panel.example.com");
     EXPECT_EQ(m_login.BaseHost, "panel.example.com");
+    EXPECT_EQ(m_login.FixedCookie,
+              "131226520X=160618376; 486365235Z=9-2545300622-2550574501-9636038971-; "
+              "848473469V=3-9310754901-4875621592-0137333964-");
     EXPECT_EQ(m_login.AnalysisKey, "[解析画面]");
     EXPECT_EQ(m_login.YesterdayKey, "昨日");
     EXPECT_EQ(m_login.WeekKey, "1週");
@@ -85,7 +88,7 @@ TEST_F(ConnectSettingsTest, WithoutAFileEveryDefaultApplies)
 TEST_F(ConnectSettingsTest, ReadsTheFileWithItsJapaneseKeys)
 {
     WriteFile(SettingsFile(),
-              "[GETPRM]\r\nLoginURL=http://h.example:8080/login.php\r\nAccept=  text/html  \r\n"
+              "[GETPRM]\r\nLoginURL=http://h.example:8080/login.php\r\nAccept=  text/html  \r\nCookie=a=1\r\n"
               "[UserInfo]\r\nUserName=taro\r\nPassword=old\r\n"
               "[TAGSEARCHKEY]\r\n解析画面=[解析]\r\n1週=週間\r\nDownloadFileTAG=ZIP\r\n");
     m_login.DataModuleCreate();
@@ -93,6 +96,7 @@ TEST_F(ConnectSettingsTest, ReadsTheFileWithItsJapaneseKeys)
     EXPECT_EQ(m_login.BaseHost, "h.example:8080");
     EXPECT_EQ(m_login.LoginReferer, ControlPanelLoginURL()) << "each key has its own default";
     EXPECT_EQ(m_login.Accept, "text/html") << "blanks at both ends are dropped";
+    EXPECT_EQ(m_login.FixedCookie, "a=1");
     EXPECT_EQ(m_login.AnalysisKey, "[解析]");
     EXPECT_EQ(m_login.WeekKey, "週間");
     EXPECT_EQ(m_login.MonthKey, "1ヶ月");
