@@ -4,6 +4,7 @@
 
 #include "FakePanel.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +14,19 @@
 
 int main(int argc, char** argv)
 {
+    // --slow: the archives pause for a few seconds halfway, to watch the download's progress.
+    bool slow = false;
+    if (argc > 1 && std::string(argv[1]) == "--slow") {
+        slow = true;
+        --argc;
+        ++argv;
+    }
     if (argc < 2 || argc > 4 || std::string(argv[1]) == "--help") {
         std::fprintf(stderr,
-                     "usage: lumoview-fakepanel PORT [USER [PASSWORD]]\n"
+                     "usage: lumoview-fakepanel [--slow] PORT [USER [PASSWORD]]\n"
                      "Serves a stand-in control panel on http://127.0.0.1:PORT/login.php\n"
-                     "(default credentials: user / secret; ASCII only). Ctrl+C stops it.\n");
+                     "(default credentials: user / secret; ASCII only). Ctrl+C stops it.\n"
+                     "--slow makes every archive pause for 5 s after its first bytes.\n");
         return 2;
     }
     const int port = std::atoi(argv[1]);
@@ -34,6 +43,10 @@ int main(int argc, char** argv)
 
     lumo::test::TFakePanel panel;
     panel.SetCredentials(argc > 2 ? argv[2] : "user", argc > 3 ? argv[3] : "secret");
+    if (slow) {
+        for (const char* term : {"today", "yesterday", "week", "month"})
+            panel.StallPath(std::string("/files/log_") + term + ".zip", std::chrono::seconds(5), 512);
+    }
     try {
         panel.Start(port);
     } catch (const std::exception& e) {
