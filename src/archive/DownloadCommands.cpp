@@ -19,7 +19,7 @@ bool DownloadAndReport(const TDownloadContext& context, TDownloadResult* result)
     context.arc.SetArchiveName(autoLogin.ArchivePath());
     const std::string extracted = context.arc.ExtractLog();
     if (extracted.empty())
-        throw EArchiveError(NoSingleLogMessage(autoLogin.ArchivePath()));
+        throw EArchiveError(RefusedArchiveMessage(context.arc, autoLogin.ArchivePath()));
 
     const std::string loadPath = AppendContinuousLog(extracted, context.messenger);
     context.loadedLog.LoadFromFile(loadPath, context.progress);

@@ -104,7 +104,8 @@ bool IsContainedEntryName(const std::string& name)
 std::string TlumoArc::ExtractLog()
 {
     m_archiveFile.SetFileName(m_archiveName);
-    if (!m_archiveFile.CheckArchive())
+    m_checkFailed = !m_archiveFile.CheckArchive();
+    if (m_checkFailed)
         return {};
     const std::vector<TArchiveEntry> entries = m_archiveFile.List();
     if (entries.size() != 1)

@@ -39,9 +39,13 @@ public:
      */
     std::string ExtractLog();
 
+    /** True when the last ExtractLog gave "" because the archive failed its check (damaged, or no archive). */
+    bool CheckFailed() const { return m_checkFailed; }
+
 private:
     std::string m_archiveName;
     TArchiveFile m_archiveFile;
+    bool m_checkFailed = false;
 };
 
 /** The continuous log's name in <appdir>/Logs; no archive entry may replace it. */

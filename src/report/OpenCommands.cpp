@@ -102,7 +102,7 @@ std::string ExtractArchive(const std::string& archivePath, TlumoArc& arc)
     arc.SetArchiveName(archivePath);
     std::string log = arc.ExtractLog();
     if (log.empty())
-        throw EArchiveError(NoSingleLogMessage(archivePath));
+        throw EArchiveError(RefusedArchiveMessage(arc, archivePath));
     return log;
 }
 
@@ -116,6 +116,16 @@ TOpenResult LoadAndReport(const std::string& path, const TOpenContext& context)
 }
 
 } // namespace
+
+std::string DamagedArchiveMessage(const std::string& archivePath)
+{
+    return FormatMessage("書庫 %s を読めません。壊れているか、書庫ではありません。", PathText(archivePath));
+}
+
+std::string RefusedArchiveMessage(const TlumoArc& arc, const std::string& archivePath)
+{
+    return arc.CheckFailed() ? DamagedArchiveMessage(archivePath) : NoSingleLogMessage(archivePath);
+}
 
 std::string NoSingleLogMessage(const std::string& archivePath)
 {

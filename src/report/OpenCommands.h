@@ -85,4 +85,10 @@ std::string StoreInLogs(const std::string& path);
 /** The message for an archive that does not hold exactly one .txt log (Shift-JIS). */
 std::string NoSingleLogMessage(const std::string& archivePath);
 
+/** The message for an archive that fails its check: damaged, cut short, or no archive at all. */
+std::string DamagedArchiveMessage(const std::string& archivePath);
+
+/** The message for an archive from which arc's last ExtractLog gave no log. */
+std::string RefusedArchiveMessage(const TlumoArc& arc, const std::string& archivePath);
+
 } // namespace lumo

@@ -160,6 +160,19 @@ TEST_F(DownloadTest, AnArchiveWithTwoFilesIsAnErrorAndChangesNoLog)
     EXPECT_EQ(commands->LoadedLog().Count(), 4);
 }
 
+TEST_F(DownloadTest, ADamagedArchiveSaysSo)
+{
+    auto commands = Start();
+    m_panel.SetArchive(0, "<html>maintenance</html>"); // a page where the archive should be
+    try {
+        commands->TodayLogGetClick();
+        FAIL() << "no error";
+    } catch (const EArchiveError& e) {
+        EXPECT_EQ(std::string(e.what()), DamagedArchiveMessage(m_dir / "Logs/check.zip"));
+    }
+    EXPECT_FALSE(FileExists(m_dir / "Logs/AllLog.txt"));
+}
+
 TEST_F(DownloadTest, AnArchiveCannotReplaceTheContinuousLog)
 {
     auto commands = Start();

@@ -84,6 +84,7 @@ TEST_F(TlumoArcTest, ArchivesThatFailTheCheckGiveNothingSilently)
         TlumoArc arc;
         arc.SetArchiveName(Outside() + "/" + name);
         EXPECT_EQ(arc.ExtractLog(), "") << name;
+        EXPECT_TRUE(arc.CheckFailed()) << name;
         EXPECT_FALSE(DirectoryExists(Logs())) << name;
     }
 }

@@ -163,13 +163,15 @@ TEST_F(OpenCommandsTest, FailuresKeepRecordsPagesAndFolder)
     struct TCase
     {
         const char* name;
-        bool noSingleLog; // ends with the message about the archive's content
+        const char* archiveMessage; // the archive error's message; nullptr: the file-open error
     };
+    const std::string two = NoSingleLogMessage(Data() + "/two.zip");
+    const std::string text = DamagedArchiveMessage(Data() + "/text.zip");
     const TCase cases[] = {
-        {"two.zip", true}, // two entries
-        {"text.zip", true}, // no archive at all behind a .zip name
-        {"missing.txt", false}, // file-open error
-        {"missing.zip", false},
+        {"two.zip", two.c_str()}, // two entries
+        {"text.zip", text.c_str()}, // no archive at all behind a .zip name
+        {"missing.txt", nullptr}, // file-open error
+        {"missing.zip", nullptr},
     };
     for (const auto& c : cases) {
         LoadPrevious();
@@ -178,10 +180,10 @@ TEST_F(OpenCommandsTest, FailuresKeepRecordsPagesAndFolder)
             OpenLogPath(chosen, Context());
             ADD_FAILURE() << c.name << ": no error";
         } catch (const EArchiveError& e) {
-            EXPECT_TRUE(c.noSingleLog) << c.name;
-            EXPECT_EQ(e.what(), NoSingleLogMessage(chosen));
+            ASSERT_TRUE(c.archiveMessage) << c.name;
+            EXPECT_EQ(e.what(), std::string(c.archiveMessage));
         } catch (const EFOpenError& e) {
-            EXPECT_FALSE(c.noSingleLog) << c.name;
+            EXPECT_FALSE(c.archiveMessage) << c.name;
             EXPECT_NE(std::string(e.what()).find(chosen), std::string::npos) << e.what();
         }
         EXPECT_EQ(m_logs.Count(), 1) << c.name;
