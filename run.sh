@@ -2,7 +2,7 @@
 # Installs what is missing, builds lumoView and starts it in the desktop's tray.
 source "$(dirname "$0")/scripts/common.sh"
 
-install_missing "${BUILD_PACKAGES[@]}" qt6-qpa-plugins xdg-utils fonts-noto-cjk
+install_missing "${BUILD_PACKAGES[@]}" qt6-qpa-plugins qt6-translations-l10n xdg-utils fonts-noto-cjk
 build -DBUILD_TESTING=OFF -DLUMO_BUILD_BENCH=OFF
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -10,7 +10,9 @@
 #include "TXdgOpen.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QSystemTrayIcon>
+#include <QTranslator>
 
 #include <exception>
 #include <memory>
@@ -22,6 +24,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("lumoView"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(lumo::shell::TLumoTray::AppIcon());
+
+    // The program speaks Japanese, so Qt's own texts (file dialog, Cancel buttons) do too
+    // where the translation is installed.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     lumo::shell::TQtMessenger messenger;
     lumo::TXdgOpen opener;
