@@ -372,7 +372,6 @@ void TFilterWindow::OnUpdate()
 {
     if (!m_runner([this] { m_commands.BtnUpdateClick(); }, true))
         return;
-    emit reported();
     close();
 }
 

@@ -57,8 +57,6 @@ public:
 signals:
     /** The window is about to close: the tray enables its filter item again. */
     void closing();
-    /** "更新" wrote the filtered report (the browser tick may have changed). */
-    void reported();
 
 protected:
     void showEvent(QShowEvent* event) override;
