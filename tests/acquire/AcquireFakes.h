@@ -1,7 +1,11 @@
 #pragma once
 
+#include "CommProc.h"
 #include "TCredentialStore.h"
 #include "TLoginDialog.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -69,6 +73,18 @@ public:
     std::string pass;
     int filled = 0;
     int shown = 0;
+};
+
+/** What the acquisition tests share: a private application folder and fakes behind every port. */
+class TAcquireTest : public ::testing::Test
+{
+protected:
+    TTempDir m_dir;
+    TAppDirOverride m_appDir {m_dir.Path()};
+    TRecordingMessenger m_messenger;
+    TRecordingShell m_shell;
+    TScriptedLoginDialog m_dialog;
+    TFakeKeyring m_keyring;
 };
 
 } // namespace lumo::test

@@ -40,17 +40,11 @@ TEST(SchemeOf, HttpsInAnyCase)
     EXPECT_EQ(SchemeOf("h/x"), "http");
 }
 
-class ConnectSettingsTest : public ::testing::Test
+class ConnectSettingsTest : public TAcquireTest
 {
 protected:
     std::string SettingsFile() const { return m_dir / "ConnectIndo.txt"; }
 
-    TTempDir m_dir;
-    TAppDirOverride m_appDir {m_dir.Path()};
-    TRecordingMessenger m_messenger;
-    TRecordingShell m_shell;
-    TScriptedLoginDialog m_dialog;
-    TFakeKeyring m_keyring;
     TAutoLogin m_login {m_messenger, m_shell, m_dialog, m_keyring};
 };
 

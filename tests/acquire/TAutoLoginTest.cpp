@@ -18,7 +18,7 @@ const char* const kLoginFailed = "自動ログインに失敗しました。チ�
 const char* const kAnalysisFailed = "解析ページへのアクセスに失敗しました。チャレンジページを表示します。";
 const char* const kDownloadFailed = "ダウンロードページへのアクセスに失敗しました。チャレンジページを表示します。";
 
-class AutoLoginTest : public ::testing::Test
+class AutoLoginTest : public TAcquireTest
 {
 protected:
     void SetUp() override
@@ -57,13 +57,7 @@ protected:
     std::string ArchiveFile() const { return m_dir / "Logs/check.zip"; }
     std::string ChallengeFile() const { return m_dir / "check.html"; }
 
-    TFakePanel m_panel; // first in, last out: the client closes its connections before the panel stops
-    TTempDir m_dir;
-    TAppDirOverride m_appDir {m_dir.Path()};
-    TRecordingMessenger m_messenger;
-    TRecordingShell m_shell;
-    TScriptedLoginDialog m_dialog;
-    TFakeKeyring m_keyring;
+    TFakePanel m_panel; // declared before the client: its connections close before the panel stops
     std::unique_ptr<TAutoLogin> m_login;
 };
 
