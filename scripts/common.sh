@@ -36,6 +36,11 @@ install_missing() {
 
 # build [CMAKE_ARGS...]
 build() {
-    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > /dev/null
+    local launcher=()
+    # A developer's ccache, when installed, shortens rebuilds; the build never needs it.
+    if command -v ccache > /dev/null; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" > /dev/null
     cmake --build "$BUILD_DIR" -j"$(nproc)"
 }
