@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommProc.h"
-#include "Ports.h"
+#include "records/AppFolder.h"
+#include "records/Ports.h"
 
 #include <chrono>
 #include <memory>
@@ -30,13 +30,10 @@ private:
 };
 
 /** Opens nothing and shows nothing: the benchmarks measure the work alone. */
-class TQuiet : public TWinUtility, public TMessenger
+class TQuiet : public TDesktopOpener, public TMessenger
 {
 public:
-    long ExecuteFile(const std::string&, const std::string&, const std::string&, const std::string&, int, bool) override
-    {
-        return 0;
-    }
+    long ExecuteFile(const std::string&) override { return 0; }
     void ShowInfo(const std::string&) override { }
 };
 

@@ -4,12 +4,12 @@
 //   lumo_bench_download [CONTINUOUS_LINES [DOWNLOADED_LINES]]   (default 1000000 10000)
 
 #include "BenchSupport.h"
-#include "CommProc.h"
-#include "ContinuousLog.h"
-#include "FileUtil.h"
 #include "LogGenerator.h"
-#include "ReportWriter.h"
-#include "TLog.h"
+#include "archive/ContinuousLog.h"
+#include "records/AppFolder.h"
+#include "records/FileUtil.h"
+#include "records/TLog.h"
+#include "report/ReportWriter.h"
 
 #include <chrono>
 #include <cstdio>

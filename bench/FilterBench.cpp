@@ -5,10 +5,10 @@
 //   lumo_bench_filter [LINES]      (default 1000000)
 
 #include "BenchSupport.h"
-#include "CommProc.h"
 #include "LogGenerator.h"
-#include "TFilterState.h"
-#include "TLog.h"
+#include "filter/TFilterState.h"
+#include "records/AppFolder.h"
+#include "records/TLog.h"
 
 #include <chrono>
 #include <cstdio>

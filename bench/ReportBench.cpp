@@ -3,11 +3,11 @@
 //   lumo_bench_report [LINES]      (default 1000000)
 
 #include "BenchSupport.h"
-#include "CommProc.h"
-#include "FileUtil.h"
 #include "LogGenerator.h"
-#include "ReportWriter.h"
-#include "TLog.h"
+#include "records/AppFolder.h"
+#include "records/FileUtil.h"
+#include "records/TLog.h"
+#include "report/ReportWriter.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,3 +1,3 @@
 add_executable(lumo_bench_download ${CMAKE_CURRENT_LIST_DIR}/DownloadBench.cpp)
-target_link_libraries(lumo_bench_download PRIVATE lumo_download lumo_loggen)
+target_link_libraries(lumo_bench_download PRIVATE lumo_commands lumo_loggen)
 lumo_sjis_target(lumo_bench_download)

@@ -1,8 +1,7 @@
-#include "ConnectSettings.h"
+#include "acquire/ConnectSettings.h"
 
-#include "CommProc.h"
-#include "TIniGT.h"
-#include "jString.h"
+#include "records/IniFile.h"
+#include "records/SjisString.h"
 
 #include <vector>
 
@@ -34,7 +33,7 @@ std::string SchemeOf(const std::string& url)
     return url.size() >= 8 && JSameText(std::string_view(url).substr(0, 8), "https://") ? "https" : "http";
 }
 
-void TConnectSettings::ReadSettings(const TIniGT& ini)
+void TConnectSettings::ReadSettings(const TIniFile& ini)
 {
     Accept = ini.ReadString("GETPRM", "Accept",
                             "text/xml,application/xml,application/xhtml+xml,text/html;q=0.9,text/plain;q=0.8,"

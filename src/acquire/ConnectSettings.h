@@ -4,7 +4,7 @@
 
 namespace lumo {
 
-class TIniGT;
+class TIniFile;
 
 /** The host of the control panel that the defaults point at (a placeholder until set). */
 std::string ControlPanelHost();
@@ -49,7 +49,7 @@ struct TConnectSettings
     std::string DownloadFileTAG;
 
     /** Reads sections GETPRM and TAGSEARCHKEY of ini; never creates the file. */
-    void ReadSettings(const TIniGT& ini);
+    void ReadSettings(const TIniFile& ini);
 };
 
 } // namespace lumo

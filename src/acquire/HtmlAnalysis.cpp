@@ -1,7 +1,6 @@
-#include "HtmlAnalysis.h"
+#include "acquire/HtmlAnalysis.h"
 
-#include "CommProc.h"
-#include "jString.h"
+#include "records/SjisString.h"
 
 namespace lumo {
 

@@ -1,9 +1,9 @@
-#include "TAutoLogin.h"
+#include "acquire/TAutoLogin.h"
 
-#include "CommProc.h"
-#include "FileUtil.h"
-#include "HtmlAnalysis.h"
-#include "Ports.h"
+#include "acquire/HtmlAnalysis.h"
+#include "records/AppFolder.h"
+#include "records/FileUtil.h"
+#include "records/Ports.h"
 
 #include <string.h>
 
@@ -29,14 +29,14 @@ void WipeString(std::string& s)
 
 } // namespace
 
-TAutoLogin::TAutoLogin(TMessenger& messenger, TWinUtility& winUtil, TLoginDialog& dialog, TCredentialStore& store)
+TAutoLogin::TAutoLogin(TMessenger& messenger, TDesktopOpener& opener, TLoginDialog& dialog, TCredentialStore& store)
     : m_messenger(messenger)
-    , m_winUtil(winUtil)
+    , m_opener(opener)
     , m_dialog(dialog)
     , m_store(store)
 {
-    m_ini.SetDefaultDir(TIniGTDefaultDir::ddApplication);
-    m_ini.SetFence(TIniGTFence::fnNone);
+    m_ini.SetDefaultDir(TIniDefaultDir::ddApplication);
+    m_ini.SetFence(TIniFence::fnNone);
     m_http.SetProgress(
         [this](std::uint64_t done, std::uint64_t total) { return !m_progress || m_progress(m_step, done, total); });
 }
@@ -208,7 +208,7 @@ bool TAutoLogin::Fail(const std::string& message)
 {
     WriteChallengePage();
     m_messenger.ShowInfo(message);
-    m_winUtil.ExecuteFile(ChallengePath());
+    m_opener.ExecuteFile(ChallengePath());
     return false;
 }
 

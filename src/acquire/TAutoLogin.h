@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConnectSettings.h"
-#include "THttpClient.h"
-#include "TIniGT.h"
+#include "acquire/ConnectSettings.h"
+#include "acquire/THttpClient.h"
+#include "records/IniFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,7 +14,7 @@ namespace lumo {
 class TCredentialStore;
 class TLoginDialog;
 class TMessenger;
-class TWinUtility;
+class TDesktopOpener;
 
 /**
  * Logs in to the control panel and fetches the access log archive of a period, steering
@@ -38,7 +38,7 @@ public:
      */
     using TProgress = std::function<bool(const std::string& step, std::uint64_t done, std::uint64_t total)>;
 
-    TAutoLogin(TMessenger& messenger, TWinUtility& winUtil, TLoginDialog& dialog, TCredentialStore& store);
+    TAutoLogin(TMessenger& messenger, TDesktopOpener& opener, TLoginDialog& dialog, TCredentialStore& store);
     ~TAutoLogin();
     TAutoLogin(const TAutoLogin&) = delete;
     TAutoLogin& operator=(const TAutoLogin&) = delete;
@@ -99,10 +99,10 @@ private:
     bool Fail(const std::string& message);
 
     TMessenger& m_messenger;
-    TWinUtility& m_winUtil;
+    TDesktopOpener& m_opener;
     TLoginDialog& m_dialog;
     TCredentialStore& m_store;
-    TIniGT m_ini;
+    TIniFile m_ini;
     THttpClient m_http;
     TProgress m_progress;
     std::string m_step;

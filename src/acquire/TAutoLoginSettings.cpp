@@ -1,13 +1,13 @@
 // Reading ConnectIndo.txt and keeping the credentials.
 
-#include "Charset.h"
-#include "TAutoLogin.h"
+#include "acquire/TAutoLogin.h"
+#include "records/Charset.h"
 
-#include "Errors.h"
-#include "FileUtil.h"
-#include "Ports.h"
-#include "TCredentialStore.h"
-#include "TLoginDialog.h"
+#include "acquire/TCredentialStore.h"
+#include "acquire/TLoginDialog.h"
+#include "records/Errors.h"
+#include "records/FileUtil.h"
+#include "records/Ports.h"
 
 #include <string.h>
 #include <sys/stat.h>

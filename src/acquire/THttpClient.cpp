@@ -1,7 +1,7 @@
-#include "THttpClient.h"
+#include "acquire/THttpClient.h"
 
-#include "ConnectSettings.h"
-#include "jString.h"
+#include "acquire/ConnectSettings.h"
+#include "records/SjisString.h"
 
 #include <curl/curl.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Errors.h"
+#include "records/Errors.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "TCredentialStore.h"
+#include "acquire/TCredentialStore.h"
 
-#include "Charset.h"
+#include "records/Charset.h"
 
 #include <libsecret/secret.h>
 

@@ -1,6 +1,6 @@
-#include "TTerminalLoginDialog.h"
+#include "acquire/TTerminalLoginDialog.h"
 
-#include "Charset.h"
+#include "records/Charset.h"
 
 #include <optional>
 #include <string.h>

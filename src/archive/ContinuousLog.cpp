@@ -1,9 +1,9 @@
-#include "ContinuousLog.h"
+#include "archive/ContinuousLog.h"
 
-#include "CommProc.h"
-#include "Errors.h"
-#include "FileUtil.h"
-#include "TlumoArc.h"
+#include "archive/LogArchive.h"
+#include "records/Errors.h"
+#include "records/FileUtil.h"
+#include "records/SjisString.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,9 +1,9 @@
-#include "TArchiveFile.h"
+#include "archive/TArchiveFile.h"
 
-#include "Charset.h"
-#include "Errors.h"
-#include "FileUtil.h"
-#include "jString.h"
+#include "records/Charset.h"
+#include "records/Errors.h"
+#include "records/FileUtil.h"
+#include "records/SjisString.h"
 
 #include <archive.h>
 #include <archive_entry.h>

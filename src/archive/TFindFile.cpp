@@ -1,7 +1,7 @@
-#include "TFindFile.h"
+#include "archive/TFindFile.h"
 
-#include "FileUtil.h"
-#include "jString.h"
+#include "records/FileUtil.h"
+#include "records/SjisString.h"
 
 #include <chrono>
 #include <dirent.h>

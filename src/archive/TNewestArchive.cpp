@@ -1,7 +1,7 @@
-#include "TNewestArchive.h"
+#include "archive/TNewestArchive.h"
 
-#include "TIniGT.h"
-#include "TlumoArc.h"
+#include "archive/LogArchive.h"
+#include "records/IniFile.h"
 
 namespace lumo {
 
@@ -31,7 +31,7 @@ TNewestArchive::TNewestArchive()
 {
 }
 
-void TNewestArchive::NewArcClick(const TIniGT& ini)
+void TNewestArchive::FindNewestArchive(const TIniFile& ini)
 {
     Search(ini.ReadString("LOG", "OPENDIR", LogsDir()));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TCustomDate.h"
-#include "TFindFile.h"
+#include "archive/TFindFile.h"
+#include "records/TCustomDate.h"
 
 #include <functional>
 #include <string>
@@ -9,7 +9,7 @@
 
 namespace lumo {
 
-class TIniGT;
+class TIniFile;
 
 /**
  * The search behind the "newest archive" menu item: finds the ZIP files (*.zip, any
@@ -26,7 +26,7 @@ public:
      * The search run each time the submenu opens: reads the archive folder from section
      * "LOG", key "OPENDIR" of ini (default <appdir>/Logs) and runs Search on it.
      */
-    void NewArcClick(const TIniGT& ini);
+    void FindNewestArchive(const TIniFile& ini);
 
     /**
      * Searches folder and its subfolders. When it finds archives the caption becomes the

@@ -1,6 +1,6 @@
-#include "CliCommon.h"
+#include "cli/CliCommon.h"
 
-#include "Charset.h"
+#include "records/Charset.h"
 
 #include <algorithm>
 #include <cstdio>

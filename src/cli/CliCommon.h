@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Ports.h"
-#include "ReportWriter.h"
+#include "records/Ports.h"
+#include "report/ReportWriter.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,13 +1,13 @@
-#include "CliCommon.h"
+#include "cli/CliCommon.h"
 
-#include "Charset.h"
-#include "DownloadCommands.h"
-#include "Errors.h"
-#include "TAutoLogin.h"
-#include "TCredentialStore.h"
-#include "TLoginDialog.h"
-#include "TXdgOpen.h"
-#include "TlumoArc.h"
+#include "acquire/TAutoLogin.h"
+#include "acquire/TCredentialStore.h"
+#include "acquire/TLoginDialog.h"
+#include "archive/LogArchive.h"
+#include "commands/DownloadCommands.h"
+#include "records/Charset.h"
+#include "records/Errors.h"
+#include "records/XdgOpener.h"
 
 #include <map>
 
@@ -30,25 +30,24 @@ public:
  * Where the challenge page goes: to the browser with --open, else its path is printed
  * (a run from cron has no browser to show it in).
  */
-class TChallengeShell : public TWinUtility
+class TChallengeShell : public TDesktopOpener
 {
 public:
-    TChallengeShell(TWinUtility& browser, bool open)
+    TChallengeShell(TDesktopOpener& browser, bool open)
         : m_browser(browser)
         , m_open(open)
     {
     }
-    long ExecuteFile(const std::string& fileName, const std::string& parameters, const std::string& verb,
-                     const std::string& directory, int showCommand, bool wait) override
+    long ExecuteFile(const std::string& fileName) override
     {
         if (m_open)
-            return m_browser.ExecuteFile(fileName, parameters, verb, directory, showCommand, wait);
+            return m_browser.ExecuteFile(fileName);
         PrintErr("チャレンジページ: " + PathText(fileName));
         return 0;
     }
 
 private:
-    TWinUtility& m_browser;
+    TDesktopOpener& m_browser;
     bool m_open;
 };
 
@@ -72,7 +71,7 @@ int RunDownload(const std::vector<std::string>& args)
     const TDownloadPeriod period = ParsePeriod(parsed.positional[0]);
 
     TCliMessenger messenger;
-    TXdgOpen shell;
+    TXdgOpener shell;
     TChallengeShell challengeShell(shell, parsed.open);
     TNoLoginDialog dialog;
     TSecretServiceStore store;
@@ -82,7 +81,7 @@ int RunDownload(const std::vector<std::string>& args)
         throw ELumoError(
             "ログイン設定が保存されていません。先に lumoview-cli login でユーザ名とパスワードを保存してください。");
 
-    TlumoArc arc;
+    TLogArchive arc;
     TlumoLogs loadedLog;
     const TDownloadContext context {autoLogin, arc, loadedLog, parsed.open, shell, messenger, {}};
     TDownloadResult result;

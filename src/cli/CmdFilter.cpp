@@ -2,13 +2,13 @@
 // showing of the window fills it, the options stand for the user's changes, and the stored
 // analyser list is read but never written.
 
-#include "CliCommon.h"
+#include "cli/CliCommon.h"
 
-#include "Charset.h"
-#include "CommProc.h"
-#include "TFilterState.h"
-#include "TLog.h"
-#include "TXdgOpen.h"
+#include "filter/TFilterState.h"
+#include "records/Charset.h"
+#include "records/SjisString.h"
+#include "records/TLog.h"
+#include "records/XdgOpener.h"
 
 #include <string>
 #include <vector>
@@ -93,7 +93,7 @@ int RunFilter(const std::vector<std::string>& args)
         for (int i = 0; i < state.List(TListId::lstAnalyserDiscrimination).Count(); ++i)
             state.SetChecked(i, false);
     }
-    TXdgOpen shell;
+    TXdgOpener shell;
     const TFilterSummary summary = state.ApplyFilter(logs, shell);
     PrintFilterSummary(logs.Count(), summary);
     return kExitOk;

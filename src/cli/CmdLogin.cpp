@@ -1,9 +1,9 @@
-#include "CliCommon.h"
+#include "cli/CliCommon.h"
 
-#include "TAutoLogin.h"
-#include "TCredentialStore.h"
-#include "TTerminalLoginDialog.h"
-#include "TXdgOpen.h"
+#include "acquire/TAutoLogin.h"
+#include "acquire/TCredentialStore.h"
+#include "acquire/TTerminalLoginDialog.h"
+#include "records/XdgOpener.h"
 
 namespace lumo::cli {
 
@@ -14,7 +14,7 @@ int RunLogin(const std::vector<std::string>& args)
         throw EUsage("login takes no arguments");
 
     TCliMessenger messenger;
-    TXdgOpen shell;
+    TXdgOpener shell;
     TTerminalLoginDialog dialog(true); // saved as with "ログイン設定を保存する" ticked
     TSecretServiceStore keyring;
     TAutoLogin login(messenger, shell, dialog, keyring);

@@ -1,11 +1,11 @@
-#include "CliCommon.h"
+#include "cli/CliCommon.h"
 
-#include "Charset.h"
-#include "OpenCommands.h"
-#include "TIniGT.h"
-#include "TNewestArchive.h"
-#include "TXdgOpen.h"
-#include "TlumoArc.h"
+#include "archive/LogArchive.h"
+#include "archive/TNewestArchive.h"
+#include "commands/OpenCommands.h"
+#include "records/Charset.h"
+#include "records/IniFile.h"
+#include "records/XdgOpener.h"
 
 namespace lumo::cli {
 
@@ -15,10 +15,10 @@ int RunNewest(const std::vector<std::string>& args)
     if (!parsed.positional.empty())
         throw EUsage("newest takes no arguments");
 
-    TIniGT ini;
+    TIniFile ini;
     ini.Loaded(kTrayProgramName);
     TNewestArchive finder;
-    finder.NewArcClick(ini);
+    finder.FindNewestArchive(ini);
     if (!finder.Enabled()) {
         PrintOut(finder.Caption());
         PrintErr("書庫 (*.zip) が見つかりません: " + PathText(finder.Folder()));
@@ -27,10 +27,10 @@ int RunNewest(const std::vector<std::string>& args)
     PrintOut(finder.Caption() + " " + PathText(finder.NewestArchive()));
 
     TlumoLogs logs;
-    TlumoArc arc;
-    TXdgOpen shell;
+    TLogArchive arc;
+    TXdgOpener shell;
     const TOpenContext context {logs, arc, ini, parsed.open, shell, {}};
-    const TOpenResult result = NewArcNameClick(finder.NewestArchive(), context);
+    const TOpenResult result = ReportNewestArchive(finder.NewestArchive(), context);
     PrintReportSummary(logs.Count(), result.summary);
     return kExitOk;
 }

@@ -1,9 +1,9 @@
-#include "CliCommon.h"
+#include "cli/CliCommon.h"
 
-#include "OpenCommands.h"
-#include "TIniGT.h"
-#include "TXdgOpen.h"
-#include "TlumoArc.h"
+#include "archive/LogArchive.h"
+#include "commands/OpenCommands.h"
+#include "records/IniFile.h"
+#include "records/XdgOpener.h"
 
 #include <filesystem>
 
@@ -17,11 +17,11 @@ int RunOpen(const std::vector<std::string>& args)
     // The folder is remembered as a full path, as the file dialog would give it.
     const std::string path = std::filesystem::absolute(parsed.positional[0]).lexically_normal().string();
 
-    TIniGT ini;
+    TIniFile ini;
     ini.Loaded(kTrayProgramName);
     TlumoLogs logs;
-    TlumoArc arc;
-    TXdgOpen shell; // asked only with --open
+    TLogArchive arc;
+    TXdgOpener shell; // asked only with --open
     const TOpenContext context {logs, arc, ini, parsed.open, shell, {}};
     const TOpenResult result = OpenLogPath(path, context);
     PrintReportSummary(logs.Count(), result.summary);

@@ -1,8 +1,8 @@
-#include "CliCommon.h"
+#include "cli/CliCommon.h"
 
-#include "ReportWriter.h"
-#include "TLog.h"
-#include "TXdgOpen.h"
+#include "records/TLog.h"
+#include "records/XdgOpener.h"
+#include "report/ReportWriter.h"
 
 namespace lumo::cli {
 
@@ -13,7 +13,7 @@ int RunReport(const std::vector<std::string>& args)
         throw EUsage("report takes one LOGFILE");
     TlumoLogs logs;
     logs.LoadFromFile(parsed.positional[0]);
-    TXdgOpen shell;
+    TXdgOpener shell;
     const TReportSummary summary = WriteReport(logs, parsed.open, shell);
     PrintReportSummary(logs.Count(), summary);
     return kExitOk;

@@ -1,7 +1,7 @@
 // lumoview-cli: lumoView's commands without the tray, for cron, scripts and tests.
 
-#include "CliCommon.h"
-#include "Errors.h"
+#include "cli/CliCommon.h"
+#include "records/Errors.h"
 
 #include <clocale>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jString.h"
+#include "records/SjisString.h"
 
 #include <cstddef>
 #include <cstdint>

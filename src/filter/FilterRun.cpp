@@ -1,8 +1,8 @@
 // The filter run: choosing the records of a filtered report and writing it.
 
-#include "PartsItem.h"
-#include "RecordView.h"
-#include "TFilterState.h"
+#include "filter/PartsItem.h"
+#include "filter/TFilterState.h"
+#include "report/RecordView.h"
 
 namespace lumo {
 
@@ -47,7 +47,7 @@ TFilterSelection TFilterState::SelectRecords(const TLogs& logs) const
     return out;
 }
 
-TFilterSummary TFilterState::ApplyFilter(const TLogs& logs, TWinUtility& shell, const TProgressFn& progress) const
+TFilterSummary TFilterState::ApplyFilter(const TLogs& logs, TDesktopOpener& shell, const TProgressFn& progress) const
 {
     const TFilterSelection selection = SelectRecords(logs);
     TFilterSummary summary;

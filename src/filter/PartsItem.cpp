@@ -1,4 +1,4 @@
-#include "PartsItem.h"
+#include "filter/PartsItem.h"
 
 namespace lumo {
 

@@ -1,6 +1,6 @@
-#include "TDateField.h"
+#include "filter/TDateField.h"
 
-#include "TLog.h"
+#include "records/TLog.h"
 
 namespace lumo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TCustomDate.h"
+#include "records/TCustomDate.h"
 
 #include <string>
 #include <string_view>

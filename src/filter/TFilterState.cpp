@@ -1,7 +1,7 @@
-#include "TFilterState.h"
+#include "filter/TFilterState.h"
 
-#include "Errors.h"
-#include "jString.h"
+#include "records/Errors.h"
+#include "records/SjisString.h"
 
 #include <algorithm>
 #include <chrono>

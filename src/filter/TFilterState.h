@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Ports.h"
-#include "ReportWriter.h"
-#include "TDateField.h"
-#include "TIniGT.h"
-#include "TItemList.h"
-#include "TLog.h"
-#include "TSelectionIndex.h"
+#include "filter/TDateField.h"
+#include "filter/TItemList.h"
+#include "filter/TSelectionIndex.h"
+#include "records/IniFile.h"
+#include "records/Ports.h"
+#include "records/TLog.h"
+#include "report/ReportWriter.h"
 
 #include <array>
 #include <string>
@@ -88,7 +88,7 @@ public:
     const std::string& CountLabel(TListId list) const;
     const std::string& CheckAllCaption() const { return m_checkAllCaption; }
     bool RunBrowser() const { return m_runBrowser; }
-    const TIniGT& Settings() const { return m_settings; }
+    const TIniFile& Settings() const { return m_settings; }
 
     // --- Changes made by the user -------------------------------------------------------
 
@@ -172,7 +172,7 @@ public:
      * Writes the report of SelectRecords, opening it afterwards when the browser check box
      * is set. Nothing in the state changes; errors leave it as it was.
      */
-    TFilterSummary ApplyFilter(const TLogs& logs, TWinUtility& shell, const TProgressFn& progress = {}) const;
+    TFilterSummary ApplyFilter(const TLogs& logs, TDesktopOpener& shell, const TProgressFn& progress = {}) const;
 
 private:
     static size_t Index(TListId list) { return static_cast<size_t>(list); }
@@ -180,7 +180,7 @@ private:
     TFilterBounds Bounds() const;
 
     TMessenger& m_messenger;
-    TIniGT m_settings;
+    TIniFile m_settings;
     std::array<TItemList, kListCount> m_lists;
     std::array<TDateField, kDateFieldCount> m_dates;
     std::array<std::string, 4> m_labels;

@@ -1,7 +1,7 @@
-#include "TItemList.h"
+#include "filter/TItemList.h"
 
-#include "Collation.h"
-#include "Errors.h"
+#include "filter/Collation.h"
+#include "records/Errors.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "TSelectionIndex.h"
+#include "filter/TSelectionIndex.h"
 
-#include "Collation.h"
+#include "filter/Collation.h"
 
 #include <algorithm>
 #include <string_view>

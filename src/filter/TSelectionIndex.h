@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PartsItem.h"
-#include "TItemList.h"
-#include "TLog.h"
+#include "filter/PartsItem.h"
+#include "filter/TItemList.h"
+#include "records/TLog.h"
 
 #include <array>
 #include <cstdint>

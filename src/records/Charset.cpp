@@ -1,4 +1,4 @@
-#include "Charset.h"
+#include "records/Charset.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "Errors.h"
+#include "records/Errors.h"
 
-#include "Charset.h"
+#include "records/Charset.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "FileUtil.h"
+#include "records/FileUtil.h"
 
-#include "Errors.h"
+#include "records/Errors.h"
 
 #include <cerrno>
 #include <fcntl.h>

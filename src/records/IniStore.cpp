@@ -1,8 +1,8 @@
-#include "IniStore.h"
+#include "records/IniStore.h"
 
-#include "Errors.h"
-#include "FileUtil.h"
-#include "jString.h"
+#include "records/Errors.h"
+#include "records/FileUtil.h"
+#include "records/SjisString.h"
 
 #include <cerrno>
 #include <optional>

@@ -20,18 +20,12 @@ public:
  * Hands a file or an address to the desktop, which opens it with the program registered
  * for it (the report pages go to the browser).
  */
-class TWinUtility
+class TDesktopOpener
 {
 public:
-    virtual ~TWinUtility() = default;
-    /**
-     * Returns the process started, or 0 on failure; a failure shows nothing. Every caller
-     * passes no parameters, the verb "open", no directory, show command 5 and no waiting.
-     */
-    virtual long ExecuteFile(const std::string& fileName, const std::string& parameters = "",
-                             const std::string& verb = "open", const std::string& directory = "", int showCommand = 5,
-                             bool wait = false)
-        = 0;
+    virtual ~TDesktopOpener() = default;
+    /** Opens fileName (a path or an address); returns the process started, or 0 on failure, showing nothing. */
+    virtual long ExecuteFile(const std::string& fileName) = 0;
 };
 
 /** The file-open dialog of "ﾛｸﾞﾌｧｲﾙを開く". */

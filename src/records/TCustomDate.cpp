@@ -1,6 +1,6 @@
-#include "TCustomDate.h"
+#include "records/TCustomDate.h"
 
-#include "Errors.h"
+#include "records/Errors.h"
 
 #include <ctime>
 

@@ -1,8 +1,8 @@
-#include "TLog.h"
+#include "records/TLog.h"
 
-#include "CommProc.h"
-#include "Errors.h"
-#include "FileUtil.h"
+#include "records/Errors.h"
+#include "records/FileUtil.h"
+#include "records/SjisString.h"
 
 #include <charconv>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "Navigation.h"
+#include "report/Navigation.h"
 
-#include "CommProc.h"
+#include "records/SjisString.h"
 
 namespace lumo {
 

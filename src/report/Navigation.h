@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordView.h"
+#include "report/RecordView.h"
 
 #include <map>
 #include <string>

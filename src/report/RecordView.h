@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TLog.h"
+#include "records/TLog.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "ReportWriter.h"
+#include "report/ReportWriter.h"
 
-#include "CommProc.h"
-#include "FileUtil.h"
-#include "Navigation.h"
-#include "jString.h"
+#include "records/AppFolder.h"
+#include "records/FileUtil.h"
+#include "records/SjisString.h"
+#include "report/Navigation.h"
 
 #include <charconv>
 #include <unordered_map>
@@ -253,7 +253,8 @@ int CountViews(const TRecordView& records, int index)
     return count;
 }
 
-TReportSummary WriteReport(const TRecordView& records, bool openAfter, TWinUtility& shell, const TProgressFn& progress)
+TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopOpener& shell,
+                           const TProgressFn& progress)
 {
     const std::string appDir = GetAppDir();
     const std::string htmlDir = ReportDir();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Ports.h"
-#include "RecordView.h"
-#include "TLog.h"
+#include "records/Ports.h"
+#include "records/TLog.h"
+#include "report/RecordView.h"
 
 #include <string>
 #include <string_view>
@@ -25,7 +25,7 @@ struct TReportSummary
  * cannot be created, the file-open error for a missing template and the file-create error
  * for a page that cannot be saved.
  */
-TReportSummary WriteReport(const TRecordView& records, bool openAfter, TWinUtility& shell,
+TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopOpener& shell,
                            const TProgressFn& progress = {});
 
 /**

@@ -1,6 +1,6 @@
-#include "SjisText.h"
+#include "shell/SjisText.h"
 
-#include "Charset.h"
+#include "records/Charset.h"
 
 #include <QFile>
 

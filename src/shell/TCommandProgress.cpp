@@ -1,6 +1,6 @@
-#include "TCommandProgress.h"
+#include "shell/TCommandProgress.h"
 
-#include "SjisText.h"
+#include "shell/SjisText.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>

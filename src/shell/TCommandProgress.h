@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TAutoLogin.h"
-#include "TLog.h"
+#include "acquire/TAutoLogin.h"
+#include "records/TLog.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

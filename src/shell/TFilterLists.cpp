@@ -1,4 +1,4 @@
-#include "TFilterLists.h"
+#include "shell/TFilterLists.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>

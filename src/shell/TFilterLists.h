@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TFilterState.h"
+#include "filter/TFilterState.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,6 +1,6 @@
-#include "TFilterWindow.h"
+#include "shell/TFilterWindow.h"
 
-#include "SjisText.h"
+#include "shell/SjisText.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -370,7 +370,7 @@ void TFilterWindow::OnCheckAll()
 
 void TFilterWindow::OnUpdate()
 {
-    if (!m_runner([this] { m_commands.BtnUpdateClick(); }, true))
+    if (!m_runner([this] { m_commands.WriteFilteredReport(); }, true))
         return;
     close();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TFilterLists.h"
-#include "TLumoCommands.h"
+#include "commands/TLumoCommands.h"
+#include "shell/TFilterLists.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
-#include "TLumoTray.h"
+#include "shell/TLumoTray.h"
 
-#include "Errors.h"
-#include "SjisText.h"
-#include "TCommandProgress.h"
-#include "TFilterWindow.h"
-#include "TMenuWindow.h"
-#include "TMessageBox.h"
+#include "records/Errors.h"
+#include "shell/SjisText.h"
+#include "shell/TCommandProgress.h"
+#include "shell/TFilterWindow.h"
+#include "shell/TMenuWindow.h"
+#include "shell/TMessageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,15 +95,15 @@ void TLumoTray::BuildMenu()
 {
     QMenu* menu = m_menu.get();
     menu->setObjectName(QStringLiteral("PopupMenu1"));
-    connect(AddItem(menu, "N2", QStringLiteral("絞り込み設定")), &QAction::triggered, this, &TLumoTray::N2Click);
+    connect(AddItem(menu, "N2", QStringLiteral("絞り込み設定")), &QAction::triggered, this, &TLumoTray::ShowFilter);
     connect(AddItem(menu, "LogOpen1", QStringLiteral("ﾛｸﾞﾌｧｲﾙを開く")), &QAction::triggered, this,
-            &TLumoTray::LogOpen1Click);
+            &TLumoTray::OpenLogFile);
 
     auto* download = new QMenu(QStringLiteral("自動ダウンロード"), menu);
     download->menuAction()->setObjectName(QStringLiteral("AutoDownload"));
     menu->addMenu(download);
     connect(AddItem(download, "UserConf", QStringLiteral("ﾕｰｻﾞｰ設定")), &QAction::triggered, this,
-            &TLumoTray::UserConfClick);
+            &TLumoTray::EditLogin);
     const struct
     {
         const char* name;
@@ -116,7 +116,7 @@ void TLumoTray::BuildMenu()
     for (const auto& period : periods) {
         const int value = period.period;
         connect(AddItem(download, period.name, QString::fromUtf8(period.caption)), &QAction::triggered, this,
-                [this, value] { DownloadClick(value); });
+                [this, value] { StartDownload(value); });
     }
 
     auto* newest = new QMenu(QStringLiteral("最新ｱｰｶｲﾌﾞ"), menu);
@@ -124,17 +124,17 @@ void TLumoTray::BuildMenu()
     menu->addMenu(newest);
     QAction* newestItem = AddItem(newest, "NewArcName", FromSjis(m_commands->Newest().Caption()));
     newestItem->setEnabled(m_commands->Newest().Enabled());
-    connect(newest, &QMenu::aboutToShow, this, &TLumoTray::NewArcClick);
-    connect(newestItem, &QAction::triggered, this, &TLumoTray::NewArcNameClick);
+    connect(newest, &QMenu::aboutToShow, this, &TLumoTray::FindNewestArchive);
+    connect(newestItem, &QAction::triggered, this, &TLumoTray::ReportNewestArchive);
 
     QAction* browser = AddItem(menu, "AfterOpenBrowser", QStringLiteral("処理後ﾌﾞﾗｳｻﾞを起動"));
     browser->setCheckable(true);
     browser->setChecked(m_commands->AfterOpenBrowser());
     connect(browser, &QAction::toggled, this, [this](bool on) { m_commands->SetAfterOpenBrowser(on); });
 
-    connect(AddItem(menu, "OpenLumo", FromSjis(m_commands->OpenLumoCaption())), &QAction::triggered, this,
-            &TLumoTray::OpenLumoClick);
-    connect(AddItem(menu, "N1", QStringLiteral("終了")), &QAction::triggered, this, &TLumoTray::N1Click);
+    connect(AddItem(menu, "OpenLumo", FromSjis(m_commands->ControlPanelCaption())), &QAction::triggered, this,
+            &TLumoTray::OpenControlPanel);
+    connect(AddItem(menu, "N1", QStringLiteral("終了")), &QAction::triggered, this, &TLumoTray::Quit);
 }
 
 void TLumoTray::Start(bool trayAvailable)
@@ -148,7 +148,7 @@ void TLumoTray::Start(bool trayAvailable)
         return;
     }
     m_menuWindow = new TMenuWindow(m_menu.get(), AppIcon());
-    connect(m_menuWindow, &TMenuWindow::closeRequested, this, &TLumoTray::N1Click);
+    connect(m_menuWindow, &TMenuWindow::closeRequested, this, &TLumoTray::Quit);
     m_menuWindow->show();
 }
 
@@ -214,7 +214,7 @@ void TLumoTray::AfterCommand(unsigned logGeneration)
 
 // --- The menu's commands ------------------------------------------------------------------
 
-void TLumoTray::N2Click()
+void TLumoTray::ShowFilter()
 {
     if (m_filterWindow->isVisible()) {
         m_filterWindow->raise();
@@ -222,7 +222,7 @@ void TLumoTray::N2Click()
         return;
     }
     bool mayShow = false;
-    if (!Run([&] { mayShow = m_commands->N2Click(); }, TRunKind::Exclusive) || !mayShow)
+    if (!Run([&] { mayShow = m_commands->ShowFilter(); }, TRunKind::Exclusive) || !mayShow)
         return;
     Action(QStringLiteral("N2"))->setEnabled(false);
     m_filterWindow->show();
@@ -230,12 +230,12 @@ void TLumoTray::N2Click()
     m_filterWindow->activateWindow();
 }
 
-void TLumoTray::LogOpen1Click()
+void TLumoTray::OpenLogFile()
 {
-    Run([this] { m_commands->LogOpen1Click(); }, TRunKind::Long, QStringLiteral("ﾛｸﾞﾌｧｲﾙを開く"));
+    Run([this] { m_commands->OpenLogFile(); }, TRunKind::Long, QStringLiteral("ﾛｸﾞﾌｧｲﾙを開く"));
 }
 
-void TLumoTray::NewArcClick()
+void TLumoTray::FindNewestArchive()
 {
     QElapsedTimer sinceEvents;
     sinceEvents.start();
@@ -245,51 +245,35 @@ void TLumoTray::NewArcClick()
             sinceEvents.restart();
         }
     });
-    Run([this] { m_commands->NewArcClick(); }, TRunKind::Exclusive);
+    Run([this] { m_commands->FindNewestArchive(); }, TRunKind::Exclusive);
     m_commands->Newest().SetOnIdle({});
     QAction* item = Action(QStringLiteral("NewArcName"));
     item->setText(FromSjis(m_commands->Newest().Caption()));
     item->setEnabled(m_commands->Newest().Enabled() && !m_busy);
 }
 
-void TLumoTray::NewArcNameClick()
+void TLumoTray::ReportNewestArchive()
 {
-    Run([this] { m_commands->NewArcNameClick(); }, TRunKind::Long, QStringLiteral("最新ｱｰｶｲﾌﾞ"));
+    Run([this] { m_commands->ReportNewestArchive(); }, TRunKind::Long, QStringLiteral("最新ｱｰｶｲﾌﾞ"));
 }
 
-void TLumoTray::UserConfClick()
+void TLumoTray::EditLogin()
 {
-    Run([this] { m_commands->UserConfClick(); }, TRunKind::Exclusive);
+    Run([this] { m_commands->EditLogin(); }, TRunKind::Exclusive);
 }
 
-void TLumoTray::DownloadClick(int period)
+void TLumoTray::StartDownload(int period)
 {
-    Run(
-        [&] {
-            switch (period) {
-            case kYesterday:
-                m_commands->YesterdayLogGetClick();
-                break;
-            case kWeek:
-                m_commands->WeekLogGetClick();
-                break;
-            case kMonth:
-                m_commands->MonthLogGetClick();
-                break;
-            default:
-                m_commands->TodayLogGetClick();
-                break;
-            }
-        },
-        TRunKind::Download, QStringLiteral("自動ダウンロード"));
+    Run([&] { m_commands->Download(static_cast<TDownloadPeriod>(period)); }, TRunKind::Download,
+        QStringLiteral("自動ダウンロード"));
 }
 
-void TLumoTray::OpenLumoClick()
+void TLumoTray::OpenControlPanel()
 {
-    Run([this] { m_commands->OpenLumoClick(); });
+    Run([this] { m_commands->OpenControlPanel(); });
 }
 
-void TLumoTray::N1Click()
+void TLumoTray::Quit()
 {
     if (m_busy)
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TLumoCommands.h"
+#include "commands/TLumoCommands.h"
 
 #include <QIcon>
 #include <QObject>
@@ -69,14 +69,14 @@ signals:
     void exitRequested();
 
 public slots:
-    void N2Click();
-    void LogOpen1Click();
-    void NewArcClick();
-    void NewArcNameClick();
-    void UserConfClick();
-    void DownloadClick(int period);
-    void OpenLumoClick();
-    void N1Click();
+    void ShowFilter();
+    void OpenLogFile();
+    void FindNewestArchive();
+    void ReportNewestArchive();
+    void EditLogin();
+    void StartDownload(int period);
+    void OpenControlPanel();
+    void Quit();
 
 private:
     void BuildMenu();

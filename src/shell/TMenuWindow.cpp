@@ -1,4 +1,4 @@
-#include "TMenuWindow.h"
+#include "shell/TMenuWindow.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>

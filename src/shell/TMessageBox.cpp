@@ -1,6 +1,6 @@
-#include "TMessageBox.h"
+#include "shell/TMessageBox.h"
 
-#include "SjisText.h"
+#include "shell/SjisText.h"
 
 namespace lumo::shell {
 

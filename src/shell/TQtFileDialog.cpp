@@ -1,6 +1,6 @@
-#include "TQtFileDialog.h"
+#include "shell/TQtFileDialog.h"
 
-#include "SjisText.h"
+#include "shell/SjisText.h"
 
 #include <QFileDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ports.h"
+#include "records/Ports.h"
 
 #include <QString>
 #include <QStringList>

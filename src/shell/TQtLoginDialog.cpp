@@ -1,6 +1,6 @@
-#include "TQtLoginDialog.h"
+#include "shell/TQtLoginDialog.h"
 
-#include "SjisText.h"
+#include "shell/SjisText.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TLoginDialog.h"
+#include "acquire/TLoginDialog.h"
 
 #include <QDialog>
 

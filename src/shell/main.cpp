@@ -1,13 +1,13 @@
 // lumoView, the tray program.
 
-#include "Errors.h"
-#include "SjisText.h"
-#include "TCredentialStore.h"
-#include "TLumoTray.h"
-#include "TMessageBox.h"
-#include "TQtFileDialog.h"
-#include "TQtLoginDialog.h"
-#include "TXdgOpen.h"
+#include "acquire/TCredentialStore.h"
+#include "records/Errors.h"
+#include "records/XdgOpener.h"
+#include "shell/SjisText.h"
+#include "shell/TLumoTray.h"
+#include "shell/TMessageBox.h"
+#include "shell/TQtFileDialog.h"
+#include "shell/TQtLoginDialog.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
         QApplication::installTranslator(&qtTexts);
 
     lumo::shell::TQtMessenger messenger;
-    lumo::TXdgOpen opener;
+    lumo::TXdgOpener opener;
     lumo::shell::TQtFileDialog fileDialog;
     lumo::shell::TQtLoginDialog loginDialog;
     lumo::TSecretServiceStore credentials;

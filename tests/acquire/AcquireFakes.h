@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CommProc.h"
-#include "TCredentialStore.h"
-#include "TLoginDialog.h"
-#include "TestSupport.h"
+#include "acquire/TCredentialStore.h"
+#include "acquire/TLoginDialog.h"
+#include "records/AppFolder.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

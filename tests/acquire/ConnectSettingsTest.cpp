@@ -1,9 +1,9 @@
-#include "ConnectSettings.h"
+#include "acquire/ConnectSettings.h"
 #include "AcquireFakes.h"
-#include "CommProc.h"
-#include "FileUtil.h"
-#include "TAutoLogin.h"
-#include "TestSupport.h"
+#include "acquire/TAutoLogin.h"
+#include "records/AppFolder.h"
+#include "records/FileUtil.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

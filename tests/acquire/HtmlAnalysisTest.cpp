@@ -1,4 +1,4 @@
-#include "HtmlAnalysis.h"
+#include "acquire/HtmlAnalysis.h"
 #include "FakePanel.h"
 
 #include <gtest/gtest.h>

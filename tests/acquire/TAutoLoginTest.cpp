@@ -1,9 +1,9 @@
-#include "TAutoLogin.h"
+#include "acquire/TAutoLogin.h"
 #include "AcquireFakes.h"
-#include "CommProc.h"
 #include "FakePanel.h"
-#include "FileUtil.h"
-#include "TestSupport.h"
+#include "records/AppFolder.h"
+#include "records/FileUtil.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

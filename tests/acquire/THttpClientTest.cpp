@@ -1,6 +1,6 @@
-#include "THttpClient.h"
+#include "acquire/THttpClient.h"
 #include "FakePanel.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

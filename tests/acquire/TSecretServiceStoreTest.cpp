@@ -2,8 +2,8 @@
 // session bus, with its keyrings in a temporary folder. The test program runs itself a
 // second time inside that session; where no such session can be started the test is skipped.
 
-#include "TCredentialStore.h"
-#include "TestSupport.h"
+#include "acquire/TCredentialStore.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TTerminalLoginDialog.h"
+#include "acquire/TTerminalLoginDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ArchiveBuilder.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -1,8 +1,8 @@
-#include "ContinuousLog.h"
-#include "CommProc.h"
-#include "Errors.h"
-#include "FileUtil.h"
-#include "TestSupport.h"
+#include "archive/ContinuousLog.h"
+#include "records/AppFolder.h"
+#include "records/Errors.h"
+#include "records/FileUtil.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

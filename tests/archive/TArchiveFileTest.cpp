@@ -1,7 +1,7 @@
-#include "TArchiveFile.h"
+#include "archive/TArchiveFile.h"
 #include "ArchiveBuilder.h"
-#include "Errors.h"
-#include "TestSupport.h"
+#include "records/Errors.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

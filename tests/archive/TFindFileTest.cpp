@@ -1,5 +1,5 @@
-#include "TFindFile.h"
-#include "TestSupport.h"
+#include "archive/TFindFile.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "TNewestArchive.h"
-#include "CommProc.h"
-#include "TIniGT.h"
-#include "TestSupport.h"
+#include "archive/TNewestArchive.h"
+#include "records/AppFolder.h"
+#include "records/IniFile.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -83,22 +83,22 @@ TEST(TNewestArchive, SearchesTheFolderLastOpened)
     std::filesystem::create_directories(dir / "app");
     WriteArchiveAt(dir / "app/Logs/check.zip", LocalSeconds(2005, 7, 1, 8, 0, 0));
     WriteArchiveAt(dir / "data/log.zip", LocalSeconds(2005, 7, 2, 8, 0, 0));
-    TIniGT ini;
+    TIniFile ini;
     ini.Loaded(kTrayProgramName);
 
     TNewestArchive newest;
     int idle = 0;
     newest.SetOnIdle([&] { ++idle; });
-    newest.NewArcClick(ini); // no setting yet: <appdir>/Logs
+    newest.FindNewestArchive(ini); // no setting yet: <appdir>/Logs
     EXPECT_EQ(newest.NewestArchive(), dir / "app/Logs/check.zip");
     EXPECT_GT(idle, 0);
 
     ini.WriteString("LOG", "OPENDIR", dir / "data");
-    newest.NewArcClick(ini);
+    newest.FindNewestArchive(ini);
     EXPECT_EQ(newest.NewestArchive(), dir / "data/log.zip");
 
     ini.WriteString("LOG", "OPENDIR", "");
-    newest.NewArcClick(ini);
+    newest.FindNewestArchive(ini);
     EXPECT_FALSE(newest.Enabled());
 }
 

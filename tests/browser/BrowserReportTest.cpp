@@ -1,13 +1,13 @@
 // The report pages as a browser shows them: Japanese text decoded, navigation links that
 // lead to pages that exist, and log values holding markup shown as text, running nothing.
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
-#include "Charset.h"
-#include "CommProc.h"
-#include "FileUtil.h"
-#include "ReportWriter.h"
-#include "TLog.h"
+#include "records/AppFolder.h"
+#include "records/Charset.h"
+#include "records/FileUtil.h"
+#include "records/TLog.h"
+#include "report/ReportWriter.h"
 
 #include <gtest/gtest.h>
 

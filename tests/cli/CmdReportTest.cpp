@@ -1,8 +1,8 @@
 // lumoview-cli report, run as a program on a copied application folder.
 
-#include "CliRunner.h"
-#include "FileUtil.h"
-#include "TestSupport.h"
+#include "records/FileUtil.h"
+#include "support/CliRunner.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

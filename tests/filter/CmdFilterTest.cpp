@@ -1,7 +1,7 @@
 // Runs the built lumoview-cli from a copy of the application folder.
 
-#include "Charset.h"
 #include "FilterTestSupport.h"
+#include "records/Charset.h"
 
 #include <gtest/gtest.h>
 

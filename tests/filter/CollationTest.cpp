@@ -1,4 +1,4 @@
-#include "Collation.h"
+#include "filter/Collation.h"
 
 #include <gtest/gtest.h>
 

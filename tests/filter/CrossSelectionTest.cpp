@@ -1,7 +1,7 @@
-#include "TFilterState.h"
+#include "filter/TFilterState.h"
 
-#include "CommProc.h"
 #include "FilterTestSupport.h"
+#include "records/AppFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TCustomDate.h"
-#include "TLog.h"
-#include "TestSupport.h"
+#include "records/TCustomDate.h"
+#include "records/TLog.h"
+#include "support/TestSupport.h"
 
 #include <chrono>
 #include <stdexcept>

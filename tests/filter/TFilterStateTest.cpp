@@ -1,8 +1,8 @@
-#include "TFilterState.h"
+#include "filter/TFilterState.h"
 
-#include "CommProc.h"
-#include "Errors.h"
 #include "FilterTestSupport.h"
+#include "records/AppFolder.h"
+#include "records/Errors.h"
 
 #include <gtest/gtest.h>
 

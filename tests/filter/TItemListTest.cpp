@@ -1,6 +1,6 @@
-#include "TItemList.h"
+#include "filter/TItemList.h"
 
-#include "Errors.h"
+#include "records/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "FileUtil.h"
-#include "Charset.h"
-#include "Errors.h"
-#include "TXdgOpen.h"
-#include "TestSupport.h"
+#include "records/FileUtil.h"
+#include "records/Charset.h"
+#include "records/Errors.h"
+#include "records/XdgOpener.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +109,7 @@ TEST(PathParts, SplitLikeTheirNamesSay)
     EXPECT_EQ(JoinPath("/a/", "b"), "/a/b");
 }
 
-TEST(TXdgOpen, PassesTheTargetAsOneArgumentWithoutAShell)
+TEST(TXdgOpener, PassesTheTargetAsOneArgumentWithoutAShell)
 {
     TTempDir dir;
     const std::string out = dir / "args.txt";
@@ -117,7 +117,7 @@ TEST(TXdgOpen, PassesTheTargetAsOneArgumentWithoutAShell)
     WriteFile(opener, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" + out + "'\n");
     ::chmod(opener.c_str(), 0755);
 
-    TXdgOpen shell(opener);
+    TXdgOpener shell(opener);
     const std::string target = dir / "a page; rm -rf $HOME `x`.html";
     EXPECT_GT(shell.ExecuteFile(target), 0);
     for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i)
@@ -126,9 +126,9 @@ TEST(TXdgOpen, PassesTheTargetAsOneArgumentWithoutAShell)
     EXPECT_EQ(ReadFile(out), "[" + target + "]\n");
 }
 
-TEST(TXdgOpen, AMissingOpenerReturnsNone)
+TEST(TXdgOpener, AMissingOpenerReturnsNone)
 {
-    TXdgOpen shell("/nonexistent/opener");
+    TXdgOpener shell("/nonexistent/opener");
     EXPECT_EQ(shell.ExecuteFile("/tmp/x.html"), 0);
 }
 

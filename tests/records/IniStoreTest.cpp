@@ -1,8 +1,8 @@
-#include "IniStore.h"
-#include "CommProc.h"
-#include "Errors.h"
-#include "TIniGT.h"
-#include "TestSupport.h"
+#include "records/IniStore.h"
+#include "records/AppFolder.h"
+#include "records/Errors.h"
+#include "records/IniFile.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,7 @@ TEST(IniStore, WritingKeepsAPrivateFilePrivate)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST(TIniGT, DefaultFileNameRule)
+TEST(TIniFile, DefaultFileNameRule)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"AbcDef.EXE", "Abcdef.ini"},
@@ -128,14 +128,14 @@ TEST(TIniGT, DefaultFileNameRule)
         {"1st.bin", "1st.ini"},
     };
     for (const auto& [exe, ini] : cases)
-        EXPECT_EQ(TIniGT::DefaultFileName(exe), ini);
+        EXPECT_EQ(TIniFile::DefaultFileName(exe), ini);
 }
 
-TEST(TIniGT, ResolvesBareNamesInTheAppDir)
+TEST(TIniFile, ResolvesBareNamesInTheAppDir)
 {
     TTempDir dir;
     const TAppDirOverride appDir(dir.Path());
-    TIniGT ini;
+    TIniFile ini;
     ini.Loaded(kTrayProgramName);
     EXPECT_EQ(ini.Path(), dir / "Lumoview.ini");
     ini.SetFileName("ConnectIndo.txt");
@@ -143,30 +143,30 @@ TEST(TIniGT, ResolvesBareNamesInTheAppDir)
     ini.Loaded(kTrayProgramName); // a set name stays
     EXPECT_EQ(ini.FileName(), "ConnectIndo.txt");
     ini.SetFileName("/etc/x/a.ini");
-    ini.SetDefaultDir(TIniGTDefaultDir::ddNone);
+    ini.SetDefaultDir(TIniDefaultDir::ddNone);
     EXPECT_EQ(ini.Path(), "/etc/x/a.ini");
 }
 
-class TIniGTFile : public testing::Test
+class TIniFileTest : public testing::Test
 {
 protected:
     void SetUp() override { m_ini.SetFileName(m_dir / "s.ini"); }
     TTempDir m_dir;
-    TIniGT m_ini;
+    TIniFile m_ini;
 };
 
-TEST_F(TIniGTFile, FencesKeepBlanks)
+TEST_F(TIniFileTest, FencesKeepBlanks)
 {
     const struct
     {
-        TIniGTFence fence;
+        TIniFence fence;
         const char* stored; // the raw line value
         const char* read;
     } cases[] = {
-        {TIniGTFence::fnNone, " a ", "a"},
-        {TIniGTFence::fnDoubleQuote, "\" a \"", " a "},
-        {TIniGTFence::fnParenthesis, "\xA2 a \xA3", " a "},
-        {TIniGTFence::fnVer11Mode, "\xA2 a \xA3", " a "},
+        {TIniFence::fnNone, " a ", "a"},
+        {TIniFence::fnDoubleQuote, "\" a \"", " a "},
+        {TIniFence::fnParenthesis, "\xA2 a \xA3", " a "},
+        {TIniFence::fnVer11Mode, "\xA2 a \xA3", " a "},
     };
     for (const auto& c : cases) {
         m_ini.SetFence(c.fence);
@@ -176,23 +176,23 @@ TEST_F(TIniGTFile, FencesKeepBlanks)
     }
 }
 
-TEST_F(TIniGTFile, ReadingRemovesOnlyTheFencesOfItsMode)
+TEST_F(TIniFileTest, ReadingRemovesOnlyTheFencesOfItsMode)
 {
     WriteFile(m_dir / "s.ini",
               "[s]\r\nq=\"abc\"\r\nc=\xA2"
               "abc\xA3\r\n");
     const struct
     {
-        TIniGTFence fence;
+        TIniFence fence;
         const char *quoted, *cornered;
     } cases[] = {
         // The store itself drops enclosing quotes in every mode.
-        {TIniGTFence::fnNone, "abc",
+        {TIniFence::fnNone, "abc",
          "\xA2"
          "abc\xA3"},
-        {TIniGTFence::fnParenthesis, "abc", "abc"},
-        {TIniGTFence::fnVer11Mode, "abc", "abc"},
-        {TIniGTFence::fnDoubleQuote, "abc",
+        {TIniFence::fnParenthesis, "abc", "abc"},
+        {TIniFence::fnVer11Mode, "abc", "abc"},
+        {TIniFence::fnDoubleQuote, "abc",
          "\xA2"
          "abc\xA3"},
     };
@@ -201,11 +201,11 @@ TEST_F(TIniGTFile, ReadingRemovesOnlyTheFencesOfItsMode)
         EXPECT_EQ(m_ini.ReadString("s", "q", ""), c.quoted);
         EXPECT_EQ(m_ini.ReadString("s", "c", ""), c.cornered);
     }
-    m_ini.SetFence(TIniGTFence::fnDoubleQuote);
+    m_ini.SetFence(TIniFence::fnDoubleQuote);
     EXPECT_EQ(m_ini.ReadString("s", "missing", " d "), " d "); // a fenced default keeps its blanks
 }
 
-TEST_F(TIniGTFile, IntegersReadDecimalAndHex)
+TEST_F(TIniFileTest, IntegersReadDecimalAndHex)
 {
     WriteFile(m_dir / "s.ini", "[s]\r\na=12\r\nb=0x1F\r\nc=abc\r\nd=0x\r\ne=-3\r\n");
     EXPECT_EQ(m_ini.ReadInteger("s", "a", 0), 12);
@@ -216,7 +216,7 @@ TEST_F(TIniGTFile, IntegersReadDecimalAndHex)
     EXPECT_EQ(m_ini.ReadInteger("s", "none", 7), 7);
 }
 
-TEST_F(TIniGTFile, StringListsRoundTripAndTheCountBoundsThem)
+TEST_F(TIniFileTest, StringListsRoundTripAndTheCountBoundsThem)
 {
     const std::vector<std::string> five = {"U;a", "U;b", "I;1.2.3.4", "A;/日本", "H;h"};
     m_ini.WriteStrings("List", "ANAL", five);
@@ -228,7 +228,7 @@ TEST_F(TIniGTFile, StringListsRoundTripAndTheCountBoundsThem)
     EXPECT_EQ(list, (std::vector<std::string> {"U;x", "U;y"}));
 }
 
-TEST_F(TIniGTFile, StringListCountsEditedByHand)
+TEST_F(TIniFileTest, StringListCountsEditedByHand)
 {
     const struct
     {

@@ -1,5 +1,5 @@
-#include "TCustomDate.h"
-#include "Errors.h"
+#include "records/TCustomDate.h"
+#include "records/Errors.h"
 
 #include <gtest/gtest.h>
 

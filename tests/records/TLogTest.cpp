@@ -1,6 +1,6 @@
-#include "TLog.h"
-#include "Errors.h"
-#include "TestSupport.h"
+#include "records/TLog.h"
+#include "records/Errors.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Navigation.h"
+#include "report/Navigation.h"
 #include "ReportTestSupport.h"
 
 #include <gtest/gtest.h>

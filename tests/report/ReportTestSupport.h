@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TLog.h"
-#include "TestSupport.h"
+#include "records/TLog.h"
+#include "support/TestSupport.h"
 
 #include <chrono>
 #include <string>

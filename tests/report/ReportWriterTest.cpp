@@ -1,7 +1,7 @@
-#include "ReportWriter.h"
-#include "CommProc.h"
-#include "Errors.h"
+#include "report/ReportWriter.h"
 #include "ReportTestSupport.h"
+#include "records/AppFolder.h"
+#include "records/Errors.h"
 
 #include <gtest/gtest.h>
 

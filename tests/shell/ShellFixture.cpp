@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "Charset.h"
+#include "records/Charset.h"
 
 #include <QAction>
 #include <QFile>

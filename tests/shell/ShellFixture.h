@@ -2,13 +2,13 @@
 // What the tray program's tests share: a private application folder, fakes behind the
 // core's desktop interfaces, and a small log with Japanese values.
 
-#include "CommProc.h"
-#include "TCredentialStore.h"
-#include "TLumoTray.h"
-#include "TMessageBox.h"
-#include "TQtFileDialog.h"
-#include "TQtLoginDialog.h"
-#include "TestSupport.h"
+#include "acquire/TCredentialStore.h"
+#include "records/AppFolder.h"
+#include "shell/TLumoTray.h"
+#include "shell/TMessageBox.h"
+#include "shell/TQtFileDialog.h"
+#include "shell/TQtLoginDialog.h"
+#include "support/TestSupport.h"
 
 #include <QByteArray>
 #include <QString>

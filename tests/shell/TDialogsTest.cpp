@@ -2,7 +2,7 @@
 
 #include "ShellFixture.h"
 
-#include "Charset.h"
+#include "records/Charset.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "ShellFixture.h"
 
-#include "Charset.h"
-#include "TFilterWindow.h"
+#include "records/Charset.h"
+#include "shell/TFilterWindow.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,12 +2,12 @@
 
 #include "ShellFixture.h"
 
-#include "Charset.h"
-#include "ConnectSettings.h"
-#include "SjisText.h"
-#include "TCommandProgress.h"
-#include "TFilterWindow.h"
-#include "TMenuWindow.h"
+#include "acquire/ConnectSettings.h"
+#include "records/Charset.h"
+#include "shell/SjisText.h"
+#include "shell/TCommandProgress.h"
+#include "shell/TFilterWindow.h"
+#include "shell/TMenuWindow.h"
 
 #include <QAction>
 #include <QDir>

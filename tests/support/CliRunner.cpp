@@ -1,7 +1,7 @@
-#include "CliRunner.h"
+#include "support/CliRunner.h"
 
-#include "Charset.h"
-#include "FileUtil.h"
+#include "records/Charset.h"
+#include "records/FileUtil.h"
 
 #include <chrono>
 #include <cstdlib>

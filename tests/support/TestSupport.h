@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ports.h"
+#include "records/Ports.h"
 
 #include <chrono>
 #include <ctime>
@@ -60,11 +60,10 @@ public:
 };
 
 /** Records what would be opened instead of starting a browser. */
-class TRecordingShell : public TWinUtility
+class TRecordingShell : public TDesktopOpener
 {
 public:
-    long ExecuteFile(const std::string& fileName, const std::string& = "", const std::string& = "open",
-                     const std::string& = "", int = 5, bool = false) override
+    long ExecuteFile(const std::string& fileName) override
     {
         opened.push_back(fileName);
         return 1;

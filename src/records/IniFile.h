@@ -7,30 +7,30 @@
 namespace lumo {
 
 /** Where a bare settings-file name is placed. */
-enum class TIniGTDefaultDir : unsigned char { ddApplication, ddWindows, ddNone };
+enum class TIniDefaultDir : unsigned char { ddApplication, ddSystem, ddNone };
 
 /** How values are fenced so that blanks at their ends survive the store. */
-enum class TIniGTFence : unsigned char { fnDoubleQuote, fnParenthesis, fnVer11Mode, fnNone };
+enum class TIniFence : unsigned char { fnDoubleQuote, fnParenthesis, fnVer11Mode, fnNone };
 
 /**
  * The component behind every settings file. It keeps no values: every read goes to the
  * file and every write goes to the file at once (see IniStore for the file's rules).
  */
-class TIniGT
+class TIniFile
 {
 public:
-    TIniGT() = default;
+    TIniFile() = default;
 
-    TIniGTDefaultDir DefaultDir() const { return m_defaultDir; }
+    TIniDefaultDir DefaultDir() const { return m_defaultDir; }
     /** Stores the value and resolves the current file name again. */
-    void SetDefaultDir(TIniGTDefaultDir value);
+    void SetDefaultDir(TIniDefaultDir value);
 
     const std::string& FileName() const { return m_fileName; }
     /** Stores the name as given and resolves the path at once. */
     void SetFileName(const std::string& value);
 
-    TIniGTFence Fence() const { return m_fence; }
-    void SetFence(TIniGTFence value) { m_fence = value; }
+    TIniFence Fence() const { return m_fence; }
+    void SetFence(TIniFence value) { m_fence = value; }
 
     /** The resolved full path of the settings file. */
     const std::string& Path() const { return m_path; }
@@ -67,8 +67,8 @@ private:
     void Resolve();
     std::string Fenced(std::string_view value) const;
 
-    TIniGTDefaultDir m_defaultDir = TIniGTDefaultDir::ddApplication;
-    TIniGTFence m_fence = TIniGTFence::fnNone;
+    TIniDefaultDir m_defaultDir = TIniDefaultDir::ddApplication;
+    TIniFence m_fence = TIniFence::fnNone;
     std::string m_fileName;
     std::string m_path;
 };

@@ -1,4 +1,4 @@
-#include "jString.h"
+#include "records/SjisString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "TLumoCommands.h"
+#include "commands/TLumoCommands.h"
 
-#include "ConnectSettings.h"
+#include "acquire/ConnectSettings.h"
 
 namespace lumo {
 
@@ -24,7 +24,7 @@ TDownloadContext TLumoCommands::DownloadContext()
                              m_ports.messenger, m_progress};
 }
 
-bool TLumoCommands::N2Click()
+bool TLumoCommands::ShowFilter()
 {
     if (m_loadedLog.Count() > 0)
         return true;
@@ -32,52 +32,37 @@ bool TLumoCommands::N2Click()
     return false;
 }
 
-bool TLumoCommands::LogOpen1Click(TOpenResult* result)
+bool TLumoCommands::OpenLogFile(TOpenResult* result)
 {
-    return lumo::LogOpen1Click(m_ports.fileDialog, OpenContext(), result);
+    return lumo::OpenLogFile(m_ports.fileDialog, OpenContext(), result);
 }
 
-void TLumoCommands::NewArcClick()
+void TLumoCommands::FindNewestArchive()
 {
-    m_newest.NewArcClick(m_settings);
+    m_newest.FindNewestArchive(m_settings);
 }
 
-TOpenResult TLumoCommands::NewArcNameClick()
+TOpenResult TLumoCommands::ReportNewestArchive()
 {
-    return lumo::NewArcNameClick(m_newest.NewestArchive(), OpenContext());
+    return lumo::ReportNewestArchive(m_newest.NewestArchive(), OpenContext());
 }
 
-void TLumoCommands::UserConfClick()
+void TLumoCommands::EditLogin()
 {
     m_autoLogin.EditUserSettings();
 }
 
-bool TLumoCommands::TodayLogGetClick(TDownloadResult* result)
+bool TLumoCommands::Download(TDownloadPeriod period, TDownloadResult* result)
 {
-    return DownloadPeriod(kToday, DownloadContext(), result);
+    return DownloadPeriod(period, DownloadContext(), result);
 }
 
-bool TLumoCommands::YesterdayLogGetClick(TDownloadResult* result)
-{
-    return DownloadPeriod(kYesterday, DownloadContext(), result);
-}
-
-bool TLumoCommands::WeekLogGetClick(TDownloadResult* result)
-{
-    return DownloadPeriod(kWeek, DownloadContext(), result);
-}
-
-bool TLumoCommands::MonthLogGetClick(TDownloadResult* result)
-{
-    return DownloadPeriod(kMonth, DownloadContext(), result);
-}
-
-void TLumoCommands::OpenLumoClick()
+void TLumoCommands::OpenControlPanel()
 {
     m_ports.shell.ExecuteFile(m_autoLogin.LoginURL);
 }
 
-std::string TLumoCommands::OpenLumoCaption() const
+std::string TLumoCommands::ControlPanelCaption() const
 {
     return m_autoLogin.BaseHost.empty() ? ControlPanelHost() : m_autoLogin.BaseHost;
 }
@@ -94,7 +79,7 @@ void TLumoCommands::FilterRefill()
     m_filter.UpdateCountLabels();
 }
 
-TFilterSummary TLumoCommands::BtnUpdateClick()
+TFilterSummary TLumoCommands::WriteFilteredReport()
 {
     m_afterOpenBrowser = m_filter.RunBrowser();
     return m_filter.ApplyFilter(m_loadedLog, m_ports.shell, m_progress);

@@ -1,11 +1,11 @@
-#include "OpenCommands.h"
+#include "commands/OpenCommands.h"
 #include "ArchiveBuilder.h"
-#include "CommProc.h"
-#include "Errors.h"
-#include "FileUtil.h"
 #include "ReportTestSupport.h"
-#include "TIniGT.h"
-#include "TlumoArc.h"
+#include "archive/LogArchive.h"
+#include "records/AppFolder.h"
+#include "records/Errors.h"
+#include "records/FileUtil.h"
+#include "records/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -60,9 +60,9 @@ protected:
 
     TTempDir m_dir;
     TAppDirOverride m_app {m_dir / "app"};
-    TIniGT m_ini;
+    TIniFile m_ini;
     TlumoLogs m_logs;
-    TlumoArc m_arc;
+    TLogArchive m_arc;
     TRecordingShell m_shell;
     TScriptedFileDialog m_dialog;
 };
@@ -70,7 +70,7 @@ protected:
 TEST_F(OpenCommandsTest, CancellingChangesNothing)
 {
     LoadPrevious();
-    EXPECT_FALSE(LogOpen1Click(m_dialog, Context()));
+    EXPECT_FALSE(OpenLogFile(m_dialog, Context()));
     EXPECT_EQ(m_dialog.shownWith, std::vector<std::string> {Logs()}); // the first dialog starts in Logs
     EXPECT_EQ(m_logs.Count(), 1);
     EXPECT_FALSE(FileExists(m_ini.Path()));
@@ -82,7 +82,7 @@ TEST_F(OpenCommandsTest, TextLogFromElsewhereIsCopiedReportedAndRemembered)
     WriteFile(Data() + "/a.txt", Log({1, 2, 3}));
     m_dialog.nextAnswer = Data() + "/a.txt";
     TOpenResult result;
-    ASSERT_TRUE(LogOpen1Click(m_dialog, Context(), &result));
+    ASSERT_TRUE(OpenLogFile(m_dialog, Context(), &result));
 
     EXPECT_EQ(result.loadedPath, Logs() + "/a.txt");
     EXPECT_EQ(ReadFile(Logs() + "/a.txt"), Log({1, 2, 3}));
@@ -94,7 +94,7 @@ TEST_F(OpenCommandsTest, TextLogFromElsewhereIsCopiedReportedAndRemembered)
 
     // The next dialog starts where the last log came from.
     m_dialog.nextAnswer.clear();
-    LogOpen1Click(m_dialog, Context());
+    OpenLogFile(m_dialog, Context());
     EXPECT_EQ(m_dialog.shownWith.back(), Data());
 }
 
@@ -219,19 +219,19 @@ TEST_F(OpenCommandsTest, NewestArchiveIsReportedWithoutTouchingTheFolder)
     WriteArchive(Data() + "/two.zip", {{"a.txt", "a"}, {"b.txt", "b"}});
     m_ini.WriteString("LOG", "OPENDIR", "/before");
 
-    const TOpenResult result = NewArcNameClick(Data() + "/2005-07-03.zip", Context());
+    const TOpenResult result = ReportNewestArchive(Data() + "/2005-07-03.zip", Context());
     EXPECT_EQ(result.loadedPath, Logs() + "/log.txt");
     EXPECT_EQ(m_logs.Count(), 1);
     EXPECT_EQ(m_shell.opened, std::vector<std::string> {App() + "/html/2005-7-3.html"});
     EXPECT_EQ(OpenDir(), "/before");
 
     try {
-        NewArcNameClick(Data() + "/two.zip", Context());
+        ReportNewestArchive(Data() + "/two.zip", Context());
         FAIL() << "no error";
     } catch (const EArchiveError& e) {
         EXPECT_EQ(e.what(), NoSingleLogMessage(Data() + "/two.zip"));
     }
-    EXPECT_THROW(NewArcNameClick(Data() + "/gone.zip", Context()), EFOpenError);
+    EXPECT_THROW(ReportNewestArchive(Data() + "/gone.zip", Context()), EFOpenError);
     EXPECT_EQ(m_logs.Count(), 1);
 }
 

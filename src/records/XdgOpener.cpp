@@ -1,4 +1,4 @@
-#include "TXdgOpen.h"
+#include "records/XdgOpener.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -7,13 +7,12 @@
 
 namespace lumo {
 
-TXdgOpen::TXdgOpen(std::string opener)
+TXdgOpener::TXdgOpener(std::string opener)
     : m_opener(std::move(opener))
 {
 }
 
-long TXdgOpen::ExecuteFile(const std::string& fileName, const std::string& /*parameters*/, const std::string& /*verb*/,
-                           const std::string& directory, int /*showCommand*/, bool /*wait*/)
+long TXdgOpener::ExecuteFile(const std::string& fileName)
 {
     // Start the opener as a grandchild, so that it is never left as a zombie and outlives
     // us. A pipe closed on exec tells whether the exec worked: the intermediate child
@@ -38,8 +37,6 @@ long TXdgOpen::ExecuteFile(const std::string& fileName, const std::string& /*par
                 ::dup2(devnull, 1);
                 ::dup2(devnull, 2);
             }
-            if (!directory.empty() && ::chdir(directory.c_str()) != 0)
-                ::_exit(127);
             const char* argv[] = {m_opener.c_str(), fileName.c_str(), nullptr};
             ::execvp(argv[0], const_cast<char* const*>(argv));
             const int err = errno;

@@ -1,4 +1,5 @@
-#include "CommProc.h"
+#include "records/AppFolder.h"
+#include "records/SjisString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
-#include "TlumoArc.h"
+#include "archive/LogArchive.h"
 
-#include "CommProc.h"
-#include "Errors.h"
-#include "FileUtil.h"
-#include "jString.h"
+#include "records/AppFolder.h"
+#include "records/Charset.h"
+#include "records/Errors.h"
+#include "records/FileUtil.h"
+#include "records/SjisString.h"
 
 #include <cctype>
 #include <cerrno>
@@ -101,7 +102,7 @@ bool IsContainedEntryName(const std::string& name)
     return true;
 }
 
-std::string TlumoArc::ExtractLog()
+std::string TLogArchive::ExtractLog()
 {
     m_archiveFile.SetFileName(m_archiveName);
     m_checkFailed = !m_archiveFile.CheckArchive();
@@ -121,6 +122,22 @@ std::string TlumoArc::ExtractLog()
     const std::string target = JoinPath(logs, entry.name);
     m_archiveFile.ExtractEntry(entry.name, target);
     return target;
+}
+
+std::string DamagedArchiveMessage(const std::string& archivePath)
+{
+    return FormatMessage("書庫 %s を読めません。壊れているか、書庫ではありません。", PathText(archivePath));
+}
+
+std::string RefusedArchiveMessage(const TLogArchive& arc, const std::string& archivePath)
+{
+    return arc.CheckFailed() ? DamagedArchiveMessage(archivePath) : NoSingleLogMessage(archivePath);
+}
+
+std::string NoSingleLogMessage(const std::string& archivePath)
+{
+    return FormatMessage("書庫 %s にはログファイル (.txt) がちょうど一つだけ入っていなければなりません。",
+                         PathText(archivePath));
 }
 
 } // namespace lumo

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "DownloadCommands.h"
-#include "OpenCommands.h"
-#include "Ports.h"
-#include "TAutoLogin.h"
-#include "TFilterState.h"
-#include "TIniGT.h"
-#include "TLog.h"
-#include "TNewestArchive.h"
-#include "TlumoArc.h"
+#include "acquire/TAutoLogin.h"
+#include "archive/LogArchive.h"
+#include "archive/TNewestArchive.h"
+#include "commands/DownloadCommands.h"
+#include "commands/OpenCommands.h"
+#include "filter/TFilterState.h"
+#include "records/IniFile.h"
+#include "records/Ports.h"
+#include "records/TLog.h"
 
 #include <string>
 
@@ -21,7 +21,7 @@ class TLoginDialog;
 struct TLumoPorts
 {
     TMessenger& messenger;
-    TWinUtility& shell;
+    TDesktopOpener& shell;
     TFileDialog& fileDialog;
     TLoginDialog& loginDialog;
     TCredentialStore& credentials;
@@ -43,12 +43,12 @@ public:
     TLumoCommands& operator=(const TLumoCommands&) = delete;
 
     const TlumoLogs& LoadedLog() const { return m_loadedLog; }
-    const TIniGT& Settings() const { return m_settings; }
+    const TIniFile& Settings() const { return m_settings; }
     TAutoLogin& AutoLogin() { return m_autoLogin; }
     const TAutoLogin& AutoLogin() const { return m_autoLogin; }
     TNewestArchive& Newest() { return m_newest; }
     TFilterState& Filter() { return m_filter; }
-    TlumoArc& Arc() { return m_arc; }
+    TLogArchive& Archive() { return m_arc; }
 
     /** The check item "処理後ﾌﾞﾗｳｻﾞを起動": set at start, read by every command that reports. */
     bool AfterOpenBrowser() const { return m_afterOpenBrowser; }
@@ -63,24 +63,21 @@ public:
      * "絞り込み設定": true when the filter window may be shown; without a loaded record the
      * message "先にログファイルを読みこんでください。" is shown instead and false returned.
      */
-    bool N2Click();
+    bool ShowFilter();
     /** "ﾛｸﾞﾌｧｲﾙを開く": false when the dialog was cancelled. */
-    bool LogOpen1Click(TOpenResult* result = nullptr);
+    bool OpenLogFile(TOpenResult* result = nullptr);
     /** The "最新ｱｰｶｲﾌﾞ" submenu opens: searches for the newest archive (see Newest()). */
-    void NewArcClick();
+    void FindNewestArchive();
     /** The newest archive's item: reports the archive the last search found. */
-    TOpenResult NewArcNameClick();
+    TOpenResult ReportNewestArchive();
     /** "ﾕｰｻﾞｰ設定": the login dialog; the result is not needed. */
-    void UserConfClick();
+    void EditLogin();
     /** "今日", "昨日", "一週間", "一ヶ月": false when the run stopped before extraction. */
-    bool TodayLogGetClick(TDownloadResult* result = nullptr);
-    bool YesterdayLogGetClick(TDownloadResult* result = nullptr);
-    bool WeekLogGetClick(TDownloadResult* result = nullptr);
-    bool MonthLogGetClick(TDownloadResult* result = nullptr);
+    bool Download(TDownloadPeriod period, TDownloadResult* result = nullptr);
     /** The control panel's item: opens its login page (LoginURL of ConnectIndo.txt) in the browser. */
-    void OpenLumoClick();
+    void OpenControlPanel();
     /** The caption of that item: the control panel's host (Shift-JIS). */
-    std::string OpenLumoCaption() const;
+    std::string ControlPanelCaption() const;
 
     // --- The filter window ---------------------------------------------------------------
 
@@ -95,7 +92,7 @@ public:
      * "更新": the browser tick of the window becomes the menu's tick, then the filtered
      * report is written. On an error the window stays open with its settings as they are.
      */
-    TFilterSummary BtnUpdateClick();
+    TFilterSummary WriteFilteredReport();
     /**
      * The window closes (any way): saves the analyser list; raises when it cannot be written.
      * ("終了" with no window open has nothing to save: the list was written when the window
@@ -108,12 +105,12 @@ private:
     TDownloadContext DownloadContext();
 
     TLumoPorts m_ports;
-    TIniGT m_settings;
+    TIniFile m_settings;
     TlumoLogs m_loadedLog;
     bool m_afterOpenBrowser = true;
     TNewestArchive m_newest;
     TFilterState m_filter;
-    TlumoArc m_arc;
+    TLogArchive m_arc;
     TAutoLogin m_autoLogin;
     TProgressFn m_progress;
 };

@@ -2,15 +2,15 @@
 // log, the load and the report; through the core and once through lumoview-cli.
 
 #include "ArchiveBuilder.h"
-#include "CliRunner.h"
-#include "CommProc.h"
-#include "Errors.h"
 #include "FakePanel.h"
-#include "FileUtil.h"
-#include "TCredentialStore.h"
-#include "TLoginDialog.h"
-#include "TLumoCommands.h"
-#include "TestSupport.h"
+#include "acquire/TCredentialStore.h"
+#include "acquire/TLoginDialog.h"
+#include "commands/TLumoCommands.h"
+#include "records/AppFolder.h"
+#include "records/Errors.h"
+#include "records/FileUtil.h"
+#include "support/CliRunner.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,7 @@ TEST_F(DownloadTest, FirstThenOverlappingThenGap)
     // The first download starts the continuous log and reports the download.
     m_panel.SetArchive(0, Zip(Lines(0, 9)));
     TDownloadResult result;
-    ASSERT_TRUE(commands->TodayLogGetClick(&result));
+    ASSERT_TRUE(commands->Download(kToday, &result));
     EXPECT_EQ(AllLog(), Lines(0, 9));
     EXPECT_EQ(result.loadedPath, m_dir / "Logs/log.txt");
     EXPECT_EQ(commands->LoadedLog().Count(), 10);
@@ -128,14 +128,14 @@ TEST_F(DownloadTest, FirstThenOverlappingThenGap)
 
     // A month that overlaps: only the new lines are appended, the whole log is reported.
     m_panel.SetArchive(3, Zip(Lines(5, 14)));
-    ASSERT_TRUE(commands->MonthLogGetClick(&result));
+    ASSERT_TRUE(commands->Download(kMonth, &result));
     EXPECT_EQ(AllLog(), Lines(0, 14));
     EXPECT_EQ(result.loadedPath, m_dir / "Logs/AllLog.txt");
     EXPECT_EQ(commands->LoadedLog().Count(), 15);
 
     // Yesterday after a long pause: a gap, the message, the download alone is reported.
     m_panel.SetArchive(1, Zip(Lines(100, 104)));
-    ASSERT_TRUE(commands->YesterdayLogGetClick(&result));
+    ASSERT_TRUE(commands->Download(kYesterday, &result));
     EXPECT_EQ(AllLog(), Lines(0, 14));
     EXPECT_EQ(m_messenger.messages,
               std::vector<std::string> {"所得ログ期間が不適切です。継続ログへの追記を省略します。"});
@@ -148,10 +148,10 @@ TEST_F(DownloadTest, AnArchiveWithTwoFilesIsAnErrorAndChangesNoLog)
 {
     auto commands = Start();
     m_panel.SetArchive(0, Zip(Lines(0, 3)));
-    ASSERT_TRUE(commands->TodayLogGetClick());
+    ASSERT_TRUE(commands->Download(kToday));
     m_panel.SetArchive(0, Zip({{"log.txt", Lines(3, 6)}, {"readme.txt", "hello"}}));
     try {
-        commands->TodayLogGetClick();
+        commands->Download(kToday);
         FAIL() << "no error";
     } catch (const EArchiveError& e) {
         EXPECT_NE(std::string(e.what()).find(m_dir / "Logs/check.zip"), std::string::npos) << e.what();
@@ -165,7 +165,7 @@ TEST_F(DownloadTest, ADamagedArchiveSaysSo)
     auto commands = Start();
     m_panel.SetArchive(0, "<html>maintenance</html>"); // a page where the archive should be
     try {
-        commands->TodayLogGetClick();
+        commands->Download(kToday);
         FAIL() << "no error";
     } catch (const EArchiveError& e) {
         EXPECT_EQ(std::string(e.what()), DamagedArchiveMessage(m_dir / "Logs/check.zip"));
@@ -177,9 +177,9 @@ TEST_F(DownloadTest, AnArchiveCannotReplaceTheContinuousLog)
 {
     auto commands = Start();
     m_panel.SetArchive(0, Zip(Lines(0, 3)));
-    ASSERT_TRUE(commands->TodayLogGetClick());
+    ASSERT_TRUE(commands->Download(kToday));
     m_panel.SetArchive(0, Zip({{"AllLog.txt", "nothing"}}));
-    EXPECT_THROW(commands->TodayLogGetClick(), EArchiveError);
+    EXPECT_THROW(commands->Download(kToday), EArchiveError);
     EXPECT_EQ(AllLog(), Lines(0, 3));
 }
 
@@ -187,7 +187,7 @@ TEST_F(DownloadTest, ACancelledLoginChangesNoFile)
 {
     auto commands = Start(false);
     const auto before = std::distance(std::filesystem::directory_iterator(m_dir.Path()), {});
-    EXPECT_FALSE(commands->TodayLogGetClick());
+    EXPECT_FALSE(commands->Download(kToday));
     EXPECT_EQ(m_dialog.shown, 1);
     EXPECT_TRUE(m_panel.Requests().empty());
     EXPECT_TRUE(m_messenger.messages.empty());

@@ -2,16 +2,16 @@
 // The open-and-report commands: take a log or an archive that is already on disk, bring
 // its log into <appdir>/Logs, load it into the program's record list and write the report.
 
-#include "Ports.h"
-#include "ReportWriter.h"
-#include "TLog.h"
+#include "records/Ports.h"
+#include "records/TLog.h"
+#include "report/ReportWriter.h"
 
 #include <string>
 
 namespace lumo {
 
-class TIniGT;
-class TlumoArc;
+class TIniFile;
+class TLogArchive;
 
 /**
  * What the commands work on. The tray program holds one of each for its whole life; the
@@ -22,12 +22,12 @@ struct TOpenContext
     /** Replaced by the log that is opened; untouched when the command fails before loading. */
     TlumoLogs& loadedLog;
     /** Keeps the archive type between commands. */
-    TlumoArc& arc;
+    TLogArchive& arc;
     /** The shared settings file: section "LOG", key "OPENDIR" is the folder last opened. */
-    const TIniGT& ini;
+    const TIniFile& ini;
     /** Hand the newest page to shell after writing (the "open browser afterwards" item). */
     bool afterOpenBrowser;
-    TWinUtility& shell;
+    TDesktopOpener& shell;
     /** Progress of the load (bytes) and of the report (records); may be empty. */
     TProgressFn progress;
 };
@@ -63,14 +63,14 @@ TOpenResult OpenLogPath(const std::string& chosen, const TOpenContext& context);
  * chosen file. Returns false, having changed nothing, when the user cancels; else true
  * with what was done in result (when given).
  */
-bool LogOpen1Click(TFileDialog& dialog, const TOpenContext& context, TOpenResult* result = nullptr);
+bool OpenLogFile(TFileDialog& dialog, const TOpenContext& context, TOpenResult* result = nullptr);
 
 /**
  * The menu command that reports the newest archive the finder found (newestArchive):
  * extracts its log into <appdir>/Logs, loads and reports it. Does not touch "OPENDIR".
  * Raises like OpenLogPath.
  */
-TOpenResult NewArcNameClick(const std::string& newestArchive, const TOpenContext& context);
+TOpenResult ReportNewestArchive(const std::string& newestArchive, const TOpenContext& context);
 
 /**
  * Brings the text log at path into <appdir>/Logs and returns the path to load. A file
@@ -81,14 +81,5 @@ TOpenResult NewArcNameClick(const std::string& newestArchive, const TOpenContext
  * cannot be read and the file-create error when the copy cannot be written.
  */
 std::string StoreInLogs(const std::string& path);
-
-/** The message for an archive that does not hold exactly one .txt log (Shift-JIS). */
-std::string NoSingleLogMessage(const std::string& archivePath);
-
-/** The message for an archive that fails its check: damaged, cut short, or no archive at all. */
-std::string DamagedArchiveMessage(const std::string& archivePath);
-
-/** The message for an archive from which arc's last ExtractLog gave no log. */
-std::string RefusedArchiveMessage(const TlumoArc& arc, const std::string& archivePath);
 
 } // namespace lumo

@@ -1,10 +1,10 @@
 // The open and newest commands of lumoview-cli, run as a program on a copied application folder.
 
 #include "ArchiveBuilder.h"
-#include "Charset.h"
-#include "CliRunner.h"
-#include "FileUtil.h"
 #include "ReportTestSupport.h"
+#include "records/Charset.h"
+#include "records/FileUtil.h"
+#include "support/CliRunner.h"
 
 #include <gtest/gtest.h>
 

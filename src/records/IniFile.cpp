@@ -1,8 +1,8 @@
-#include "TIniGT.h"
+#include "records/IniFile.h"
 
-#include "CommProc.h"
-#include "FileUtil.h"
-#include "IniStore.h"
+#include "records/AppFolder.h"
+#include "records/FileUtil.h"
+#include "records/IniStore.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,7 +17,7 @@ constexpr char kCloseCorner = static_cast<char>(0xA3);
 
 } // namespace
 
-std::string TIniGT::DefaultFileName(const std::string& executableName)
+std::string TIniFile::DefaultFileName(const std::string& executableName)
 {
     std::string name = ExtractFileName(executableName);
     const auto dot = name.rfind('.');
@@ -33,95 +33,96 @@ std::string TIniGT::DefaultFileName(const std::string& executableName)
     return name;
 }
 
-void TIniGT::Loaded(const std::string& executableName)
+void TIniFile::Loaded(const std::string& executableName)
 {
     if (m_fileName.empty())
         SetFileName(DefaultFileName(executableName));
 }
 
-void TIniGT::SetDefaultDir(TIniGTDefaultDir value)
+void TIniFile::SetDefaultDir(TIniDefaultDir value)
 {
     m_defaultDir = value;
     Resolve();
 }
 
-void TIniGT::SetFileName(const std::string& value)
+void TIniFile::SetFileName(const std::string& value)
 {
     m_fileName = value;
     Resolve();
 }
 
-void TIniGT::Resolve()
+void TIniFile::Resolve()
 {
     if (m_fileName.find('/') != std::string::npos) {
         m_path = m_fileName;
         return;
     }
     switch (m_defaultDir) {
-    case TIniGTDefaultDir::ddApplication:
+    case TIniDefaultDir::ddApplication:
         m_path = JoinPath(GetAppDir(), m_fileName);
         break;
-    case TIniGTDefaultDir::ddWindows:
+    case TIniDefaultDir::ddSystem:
         // There is no system folder for settings of this kind here; /etc stands in.
         m_path = JoinPath("/etc", m_fileName);
         break;
-    case TIniGTDefaultDir::ddNone:
+    case TIniDefaultDir::ddNone:
         m_path = m_fileName;
         break;
     }
 }
 
-std::string TIniGT::Fenced(std::string_view value) const
+std::string TIniFile::Fenced(std::string_view value) const
 {
     switch (m_fence) {
-    case TIniGTFence::fnDoubleQuote:
+    case TIniFence::fnDoubleQuote:
         return kOpenDouble + std::string(value) + kOpenDouble;
-    case TIniGTFence::fnParenthesis:
-    case TIniGTFence::fnVer11Mode:
+    case TIniFence::fnParenthesis:
+    case TIniFence::fnVer11Mode:
         return kOpenCorner + std::string(value) + kCloseCorner;
-    case TIniGTFence::fnNone:
+    case TIniFence::fnNone:
         break;
     }
     return std::string(value);
 }
 
-std::string TIniGT::ReadRawString(std::string_view section, std::string_view ident, std::string_view defaultValue) const
+std::string TIniFile::ReadRawString(std::string_view section, std::string_view ident,
+                                    std::string_view defaultValue) const
 {
     return IniStore::Read(m_path, section, ident, defaultValue);
 }
 
-void TIniGT::WriteRawString(std::string_view section, std::string_view ident, std::string_view value) const
+void TIniFile::WriteRawString(std::string_view section, std::string_view ident, std::string_view value) const
 {
     IniStore::Write(m_path, section, ident, value);
 }
 
-void TIniGT::DeleteKey(std::string_view section, std::string_view ident) const
+void TIniFile::DeleteKey(std::string_view section, std::string_view ident) const
 {
     IniStore::Remove(m_path, section, ident);
 }
 
-std::string TIniGT::ReadString(std::string_view section, std::string_view ident, std::string_view defaultValue) const
+std::string TIniFile::ReadString(std::string_view section, std::string_view ident, std::string_view defaultValue) const
 {
     std::string value = ReadRawString(section, ident, Fenced(defaultValue));
     if (value.size() >= 2) {
         const char first = value.front();
         const char last = value.back();
         const bool quotes = first == kOpenDouble && last == kOpenDouble
-            && (m_fence == TIniGTFence::fnDoubleQuote || m_fence == TIniGTFence::fnVer11Mode);
+            && (m_fence == TIniFence::fnDoubleQuote || m_fence == TIniFence::fnVer11Mode);
         const bool corners = first == kOpenCorner && last == kCloseCorner
-            && (m_fence == TIniGTFence::fnParenthesis || m_fence == TIniGTFence::fnVer11Mode);
+            && (m_fence == TIniFence::fnParenthesis || m_fence == TIniFence::fnVer11Mode);
         if (quotes || corners)
             value = value.substr(1, value.size() - 2);
     }
     return value;
 }
 
-void TIniGT::WriteString(std::string_view section, std::string_view ident, std::string_view value) const
+void TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) const
 {
     WriteRawString(section, ident, Fenced(value));
 }
 
-int TIniGT::ReadInteger(std::string_view section, std::string_view ident, int defaultValue) const
+int TIniFile::ReadInteger(std::string_view section, std::string_view ident, int defaultValue) const
 {
     const std::string text = ReadRawString(section, ident, "");
     if (text.empty())
@@ -137,12 +138,12 @@ int TIniGT::ReadInteger(std::string_view section, std::string_view ident, int de
     return static_cast<int>(value);
 }
 
-void TIniGT::WriteInteger(std::string_view section, std::string_view ident, int value) const
+void TIniFile::WriteInteger(std::string_view section, std::string_view ident, int value) const
 {
     WriteRawString(section, ident, std::to_string(value));
 }
 
-void TIniGT::ReadStrings(std::string_view section, std::string_view name, std::vector<std::string>& strings) const
+void TIniFile::ReadStrings(std::string_view section, std::string_view name, std::vector<std::string>& strings) const
 {
     const std::string prefix(name);
     const int count = ReadInteger(section, prefix + ".Count", static_cast<int>(strings.size()));
@@ -154,8 +155,8 @@ void TIniGT::ReadStrings(std::string_view section, std::string_view name, std::v
     strings = std::move(result);
 }
 
-void TIniGT::WriteStrings(std::string_view section, std::string_view name,
-                          const std::vector<std::string>& strings) const
+void TIniFile::WriteStrings(std::string_view section, std::string_view name,
+                            const std::vector<std::string>& strings) const
 {
     const std::string prefix(name);
     WriteInteger(section, prefix + ".Count", static_cast<int>(strings.size()));

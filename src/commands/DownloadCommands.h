@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Ports.h"
-#include "ReportWriter.h"
-#include "TLog.h"
+#include "records/Ports.h"
+#include "records/TLog.h"
+#include "report/ReportWriter.h"
 
 #include <string>
 
 namespace lumo {
 
 class TAutoLogin;
-class TlumoArc;
+class TLogArchive;
 
 /** The periods of the automatic download, as the control panel offers them. */
 enum TDownloadPeriod : int { kToday = 0, kYesterday = 1, kWeek = 2, kMonth = 3 };
@@ -19,12 +19,12 @@ struct TDownloadContext
 {
     TAutoLogin& autoLogin;
     /** Keeps the archive type between commands. */
-    TlumoArc& arc;
+    TLogArchive& arc;
     /** Replaced by the log that is reported. */
     TlumoLogs& loadedLog;
     /** Hand the newest page to shell after writing. */
     bool afterOpenBrowser;
-    TWinUtility& shell;
+    TDesktopOpener& shell;
     /** The information box (the continuous log's period message). */
     TMessenger& messenger;
     /** Progress of the load (bytes) and of the report (records); may be empty. */

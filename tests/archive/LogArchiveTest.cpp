@@ -1,9 +1,9 @@
-#include "TlumoArc.h"
+#include "archive/LogArchive.h"
 #include "ArchiveBuilder.h"
-#include "CommProc.h"
-#include "Errors.h"
-#include "FileUtil.h"
-#include "TestSupport.h"
+#include "records/AppFolder.h"
+#include "records/Errors.h"
+#include "records/FileUtil.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using namespace lumo::test;
 namespace {
 
 /** An application folder of its own for each test. */
-class TlumoArcTest : public ::testing::Test
+class TLogArchiveTest : public ::testing::Test
 {
 protected:
     void SetUp() override { std::filesystem::create_directories(App()); }
@@ -28,7 +28,7 @@ protected:
     TAppDirOverride m_app {m_dir / "app"};
 };
 
-TEST_F(TlumoArcTest, OneTxtEntryIsExtractedIntoLogs)
+TEST_F(TLogArchiveTest, OneTxtEntryIsExtractedIntoLogs)
 {
     struct TCase
     {
@@ -59,7 +59,7 @@ TEST_F(TlumoArcTest, OneTxtEntryIsExtractedIntoLogs)
         std::filesystem::remove_all(App());
         std::filesystem::create_directories(App());
         WriteArchive(Outside() + "/in/check.zip", c.entries);
-        TlumoArc arc;
+        TLogArchive arc;
         arc.SetArchiveName(Outside() + "/in/check.zip");
         const std::string result = arc.ExtractLog();
         if (c.expected.empty()) {
@@ -75,13 +75,13 @@ TEST_F(TlumoArcTest, OneTxtEntryIsExtractedIntoLogs)
     }
 }
 
-TEST_F(TlumoArcTest, ArchivesThatFailTheCheckGiveNothingSilently)
+TEST_F(TLogArchiveTest, ArchivesThatFailTheCheckGiveNothingSilently)
 {
     WriteArchive(Outside() + "/damaged.zip", "log.txt", "DAMAGE-ME", TArchiveFormat::StoredZip);
     DamageFile(Outside() + "/damaged.zip", "DAMAGE-ME");
     WriteFile(Outside() + "/text.zip", "1120349130\t1\tguest\t1.2.3.4\r\n");
     for (const char* name : {"damaged.zip", "text.zip", "missing.zip"}) {
-        TlumoArc arc;
+        TLogArchive arc;
         arc.SetArchiveName(Outside() + "/" + name);
         EXPECT_EQ(arc.ExtractLog(), "") << name;
         EXPECT_TRUE(arc.CheckFailed()) << name;
@@ -89,12 +89,12 @@ TEST_F(TlumoArcTest, ArchivesThatFailTheCheckGiveNothingSilently)
     }
 }
 
-TEST_F(TlumoArcTest, TheTypeOfTheLastZipStaysSelected)
+TEST_F(TLogArchiveTest, TheTypeOfTheLastZipStaysSelected)
 {
     WriteArchive(Outside() + "/check.zip", "log.txt", "the log");
     WriteFile(Outside() + "/data.dat", "no archive\r\n");
 
-    TlumoArc arc;
+    TLogArchive arc;
     arc.SetArchiveName(Outside() + "/data.dat");
     try {
         arc.ExtractLog();
@@ -112,20 +112,20 @@ TEST_F(TlumoArcTest, TheTypeOfTheLastZipStaysSelected)
     EXPECT_THROW(arc.ExtractLog(), EArchiveError);
 }
 
-TEST_F(TlumoArcTest, ExtractionReplacesAnOlderLogOfTheSameName)
+TEST_F(TLogArchiveTest, ExtractionReplacesAnOlderLogOfTheSameName)
 {
     WriteFile(Logs() + "/log.txt", "yesterday's log, longer than today's");
     WriteArchive(Outside() + "/check.zip", "log.txt", "today");
-    TlumoArc arc;
+    TLogArchive arc;
     arc.SetArchiveName(Outside() + "/check.zip");
     EXPECT_EQ(arc.ExtractLog(), Logs() + "/log.txt");
     EXPECT_EQ(ReadFile(Logs() + "/log.txt"), "today");
 }
 
-TEST_F(TlumoArcTest, ExtractionThatCannotWriteRaises)
+TEST_F(TLogArchiveTest, ExtractionThatCannotWriteRaises)
 {
     WriteArchive(Outside() + "/check.zip", "log.txt", "today");
-    TlumoArc arc;
+    TLogArchive arc;
     arc.SetArchiveName(Outside() + "/check.zip");
 
     // Logs cannot be created: a file stands in its place.
@@ -143,13 +143,13 @@ TEST_F(TlumoArcTest, ExtractionThatCannotWriteRaises)
     }
 }
 
-TEST_F(TlumoArcTest, AFolderLinkInsideLogsIsNotFollowed)
+TEST_F(TLogArchiveTest, AFolderLinkInsideLogsIsNotFollowed)
 {
     std::filesystem::create_directories(Logs());
     std::filesystem::create_directories(Outside() + "/elsewhere");
     std::filesystem::create_directory_symlink(Outside() + "/elsewhere", Logs() + "/sub");
     WriteArchive(Outside() + "/check.zip", "sub/log.txt", "x");
-    TlumoArc arc;
+    TLogArchive arc;
     arc.SetArchiveName(Outside() + "/check.zip");
     EXPECT_THROW(arc.ExtractLog(), EInOutError);
     EXPECT_FALSE(FileExists(Outside() + "/elsewhere/log.txt"));

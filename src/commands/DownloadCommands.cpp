@@ -1,10 +1,10 @@
-#include "DownloadCommands.h"
+#include "commands/DownloadCommands.h"
 
-#include "ContinuousLog.h"
-#include "Errors.h"
-#include "OpenCommands.h"
-#include "TAutoLogin.h"
-#include "TlumoArc.h"
+#include "acquire/TAutoLogin.h"
+#include "archive/ContinuousLog.h"
+#include "archive/LogArchive.h"
+#include "commands/OpenCommands.h"
+#include "records/Errors.h"
 
 namespace lumo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TArchiveFile.h"
+#include "archive/TArchiveFile.h"
 
 #include <string>
 
@@ -11,10 +11,10 @@ namespace lumo {
  * the program: its TArchiveFile keeps the type the last recognised archive name selected,
  * so a later name with an unknown extension is read as that type.
  */
-class TlumoArc
+class TLogArchive
 {
 public:
-    TlumoArc() = default;
+    TLogArchive() = default;
 
     /** The archive to extract; set by the caller, never changed by ExtractLog. */
     const std::string& ArchiveName() const { return m_archiveName; }
@@ -70,5 +70,14 @@ std::string EntryExtension(const std::string& name);
  * component.
  */
 bool IsContainedEntryName(const std::string& name);
+
+/** The message for an archive that does not hold exactly one .txt log (Shift-JIS). */
+std::string NoSingleLogMessage(const std::string& archivePath);
+
+/** The message for an archive that fails its check: damaged, cut short, or no archive at all. */
+std::string DamagedArchiveMessage(const std::string& archivePath);
+
+/** The message for an archive from which arc's last ExtractLog gave no log. */
+std::string RefusedArchiveMessage(const TLogArchive& arc, const std::string& archivePath);
 
 } // namespace lumo

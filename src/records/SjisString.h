@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumo {
 
@@ -63,5 +64,16 @@ int JCompareText(std::string_view a, std::string_view b);
 
 /** s with the ASCII letters of its one-byte characters lower-cased. */
 std::string JLowerAscii(std::string_view s);
+
+/**
+ * Empties list and fills it with the pieces of text between occurrences of delimiter,
+ * byte by byte. A delimiter at the start or two in a row give empty pieces; one at the
+ * very end gives none; an empty text gives no piece; an empty delimiter gives the whole
+ * text as one piece. Returns the number of pieces.
+ */
+int SplitToList(std::vector<std::string>& list, std::string_view text, std::string_view delimiter);
+
+/** True for a non-empty text of ASCII digits only: no sign, blank or point. */
+bool IsNumeric(std::string_view text);
 
 } // namespace lumo

@@ -1,4 +1,4 @@
-#include "CommProc.h"
+#include "records/AppFolder.h"
 
 #include <climits>
 #include <optional>
@@ -54,38 +54,6 @@ TAppDirOverride::~TAppDirOverride()
         AppDirOverride() = m_previous;
     else
         AppDirOverride().reset();
-}
-
-int SplitToList(std::vector<std::string>& list, std::string_view text, std::string_view delimiter)
-{
-    list.clear();
-    if (delimiter.empty()) {
-        if (!text.empty())
-            list.emplace_back(text);
-        return static_cast<int>(list.size());
-    }
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const auto at = rest.find(delimiter);
-        if (at == std::string_view::npos) {
-            list.emplace_back(rest);
-            break;
-        }
-        list.emplace_back(rest.substr(0, at));
-        rest.remove_prefix(at + delimiter.size());
-    }
-    return static_cast<int>(list.size());
-}
-
-bool IsNumeric(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
 }
 
 } // namespace lumo

@@ -1,11 +1,11 @@
-#include "OpenCommands.h"
+#include "commands/OpenCommands.h"
 
-#include "Charset.h"
-#include "Errors.h"
-#include "FileUtil.h"
-#include "TIniGT.h"
-#include "TlumoArc.h"
-#include "jString.h"
+#include "archive/LogArchive.h"
+#include "records/Charset.h"
+#include "records/Errors.h"
+#include "records/FileUtil.h"
+#include "records/IniFile.h"
+#include "records/SjisString.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -97,7 +97,7 @@ bool IsTextLogName(const std::string& path)
 }
 
 /** Extracts the archive's log; an archive that gives none ends the command with a message. */
-std::string ExtractArchive(const std::string& archivePath, TlumoArc& arc)
+std::string ExtractArchive(const std::string& archivePath, TLogArchive& arc)
 {
     arc.SetArchiveName(archivePath);
     std::string log = arc.ExtractLog();
@@ -116,22 +116,6 @@ TOpenResult LoadAndReport(const std::string& path, const TOpenContext& context)
 }
 
 } // namespace
-
-std::string DamagedArchiveMessage(const std::string& archivePath)
-{
-    return FormatMessage("書庫 %s を読めません。壊れているか、書庫ではありません。", PathText(archivePath));
-}
-
-std::string RefusedArchiveMessage(const TlumoArc& arc, const std::string& archivePath)
-{
-    return arc.CheckFailed() ? DamagedArchiveMessage(archivePath) : NoSingleLogMessage(archivePath);
-}
-
-std::string NoSingleLogMessage(const std::string& archivePath)
-{
-    return FormatMessage("書庫 %s にはログファイル (.txt) がちょうど一つだけ入っていなければなりません。",
-                         PathText(archivePath));
-}
 
 std::string StoreInLogs(const std::string& path)
 {
@@ -163,7 +147,7 @@ TOpenResult OpenLogPath(const std::string& chosen, const TOpenContext& context)
     return result;
 }
 
-bool LogOpen1Click(TFileDialog& dialog, const TOpenContext& context, TOpenResult* result)
+bool OpenLogFile(TFileDialog& dialog, const TOpenContext& context, TOpenResult* result)
 {
     ForceDirectory(LogsDir());
     const std::string initialDir = context.ini.ReadString("LOG", "OPENDIR", LogsDir());
@@ -176,7 +160,7 @@ bool LogOpen1Click(TFileDialog& dialog, const TOpenContext& context, TOpenResult
     return true;
 }
 
-TOpenResult NewArcNameClick(const std::string& newestArchive, const TOpenContext& context)
+TOpenResult ReportNewestArchive(const std::string& newestArchive, const TOpenContext& context)
 {
     if (!FileExists(newestArchive))
         RaiseFileOpen(newestArchive, ENOENT);
