@@ -10,7 +10,7 @@ TBenchFolder::TBenchFolder(const std::string& name)
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("lumo-bench-" + name + "-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    for (const char* file : {"tablehtml.ini", "newpage.html"})
+    for (const char* file : {"tablehtml.ini", "newpage.html", "crawlers.txt"})
         fs::copy_file(fs::path(LUMO_APP_DIR) / file, dir / file, fs::copy_options::overwrite_existing);
     m_dir = dir.string();
     m_appDir = std::make_unique<TAppDirOverride>(m_dir);

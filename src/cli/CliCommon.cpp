@@ -28,7 +28,8 @@ void PrintReportSummary(int records, const TReportSummary& summary)
         return;
     }
     PrintOut(std::to_string(records) + " 件の記録を読み込み、" + std::to_string(summary.pagesWritten)
-             + " ページを書き出しました。最新のページ: " + PathText(summary.newestPage));
+             + " ページを書き出しました。最新のページ: " + PathText(summary.newestPage)
+             + " 概要: " + PathText(summary.overviewPage));
 }
 
 void TCliMessenger::ShowInfo(const std::string& message)

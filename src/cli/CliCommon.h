@@ -25,7 +25,8 @@ void PrintOut(const std::string& sjis);
 void PrintErr(const std::string& sjis);
 
 /**
- * The one summary line of a command that wrote a report: records, pages, newest page;
+ * The one summary line of a command that wrote a report: records, pages, newest page,
+ * overview page;
  * or, for a log without a valid line, that nothing was written.
  */
 void PrintReportSummary(int records, const TReportSummary& summary);

@@ -46,8 +46,8 @@ void PrintFilterSummary(int loaded, const TFilterSummary& summary)
     if (summary.pagesWritten == 0)
         line += "ページは書き出していません。";
     else
-        line += std::to_string(summary.pagesWritten)
-            + " ページを書き出しました。最新のページ: " + PathText(summary.newestPage);
+        line += std::to_string(summary.pagesWritten) + " ページを書き出しました。最新のページ: "
+            + PathText(summary.newestPage) + " 概要: " + PathText(summary.overviewPage);
     PrintOut(line);
 }
 
@@ -55,12 +55,13 @@ void PrintFilterSummary(int loaded, const TFilterSummary& summary)
 
 int RunFilter(const std::vector<std::string>& args)
 {
-    const TArgs parsed = ParseArgs(args, {"--from", "--to", "--exclude", "--squeeze"}, {"--no-analyser"});
+    const TArgs parsed
+        = ParseArgs(args, {"--from", "--to", "--exclude", "--squeeze"}, {"--no-analyser", "--no-crawlers"});
     if (parsed.positional.size() != 1)
         throw EUsage("filter takes one LOGFILE");
     std::vector<std::pair<TDateTexts, bool>> dates; // text, is the start
     std::vector<std::string> exclusion, squeeze;
-    bool noAnalyser = false;
+    bool noAnalyser = false, noCrawlers = false;
     for (const auto& [name, value] : parsed.options) {
         if (name == "--from" || name == "--to")
             dates.emplace_back(ParseDate(name, value), name == "--from");
@@ -70,6 +71,8 @@ int RunFilter(const std::vector<std::string>& args)
             squeeze.push_back(ParseItem(name, value));
         else if (name == "--no-analyser")
             noAnalyser = true;
+        else if (name == "--no-crawlers")
+            noCrawlers = true;
     }
 
     TlumoLogs logs;
@@ -93,6 +96,8 @@ int RunFilter(const std::vector<std::string>& args)
         for (int i = 0; i < state.List(TListId::lstAnalyserDiscrimination).Count(); ++i)
             state.SetChecked(i, false);
     }
+    // The window's stored tick is the window's own: the command excludes crawlers when told to.
+    state.SetExcludeCrawlers(noCrawlers);
     TXdgOpener shell;
     const TFilterSummary summary = state.ApplyFilter(logs, shell);
     PrintFilterSummary(logs.Count(), summary);

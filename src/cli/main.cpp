@@ -15,7 +15,8 @@ namespace {
 const char* const kUsage = R"(usage: lumoview-cli COMMAND [ARGS] [--open]
 
 Commands (files are read and written in the folder of this program):
-  report LOGFILE           load a log text file and write the report pages into html/
+  report LOGFILE           load a log text file and write the report pages and the overview
+                           (index.html) into html/
   open PATH                copy a log (.txt) or extract an archive into Logs/, then report it,
                            and remember its folder as the "open" folder
   newest                   report the newest archive (*.zip) below the "open" folder
@@ -24,8 +25,10 @@ Commands (files are read and written in the folder of this program):
                            fetch the log of that period from the control panel, extend
                            Logs/AllLog.txt and report it
   filter LOGFILE [--from Y-M-D] [--to Y-M-D] [--exclude ITEM]... [--squeeze ITEM]...
-         [--no-analyser]   write the report of the records that pass the filter; an ITEM is
-                           U;user, H;host, I;address or A;page
+         [--no-analyser] [--no-crawlers]
+                           write the report of the records that pass the filter; an ITEM is
+                           U;user, H;host, I;address or A;page; --no-crawlers leaves out the
+                           views of the crawlers listed in crawlers.txt
 
 Options:
   --open                   open the newest day's page in the browser afterwards

@@ -1,6 +1,8 @@
 #include "commands/TLumoCommands.h"
 
 #include "acquire/ConnectSettings.h"
+#include "records/FileUtil.h"
+#include "report/Overview.h"
 
 namespace lumo {
 
@@ -55,6 +57,15 @@ void TLumoCommands::EditLogin()
 bool TLumoCommands::Download(TDownloadPeriod period, TDownloadResult* result)
 {
     return DownloadPeriod(period, DownloadContext(), result);
+}
+
+void TLumoCommands::OpenOverview()
+{
+    const std::string page = JoinPath(ReportDir(), kOverviewPageName);
+    if (FileExists(page))
+        m_ports.shell.ExecuteFile(page);
+    else
+        m_ports.messenger.ShowInfo("概要のページはまだありません。先にログファイルを読みこんでください。");
 }
 
 void TLumoCommands::OpenControlPanel()

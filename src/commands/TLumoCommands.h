@@ -74,6 +74,11 @@ public:
     void EditLogin();
     /** "今日", "昨日", "一週間", "一ヶ月": false when the run stopped before extraction. */
     bool Download(TDownloadPeriod period, TDownloadResult* result = nullptr);
+    /**
+     * "アクセス概要": opens the overview page (html/index.html) of the last report in the
+     * browser; when there is none yet, says so instead.
+     */
+    void OpenOverview();
     /** The control panel's item: opens its login page (LoginURL of ConnectIndo.txt) in the browser. */
     void OpenControlPanel();
     /** The caption of that item: the control panel's host (Shift-JIS). */

@@ -2,7 +2,10 @@
 
 #include "filter/PartsItem.h"
 #include "filter/TFilterState.h"
+#include "report/CrawlerList.h"
 #include "report/RecordView.h"
+
+#include <unordered_map>
 
 namespace lumo {
 
@@ -26,7 +29,7 @@ TFilterSelection TFilterState::SelectRecords(const TLogs& logs) const
         return out;
     }
     // Unchecked analyser items count here too: any item at all rules out the shortcut.
-    if (exclusion.Count() == 0 && squeeze.Count() == 0 && analyser.Count() == 0
+    if (!m_excludeCrawlers && exclusion.Count() == 0 && squeeze.Count() == 0 && analyser.Count() == 0
         && bounds.start <= logs.Get(0).AccessTime() && bounds.end >= logs.Get(logs.Count() - 1).AccessTime()) {
         out.wholeLog = true;
         return out;
@@ -35,11 +38,21 @@ TFilterSelection TFilterState::SelectRecords(const TLogs& logs) const
     const TPartsMatcher excluded(exclusion.Items());
     const TPartsMatcher analysers(analyser.CheckedItems());
     const TPartsMatcher squeezed(squeeze.Items());
+    const TCrawlerList crawlers = m_excludeCrawlers ? TCrawlerList::Load() : TCrawlerList();
+    std::unordered_map<std::string_view, bool> crawlerBrowsers; // each browser text is looked up once
+    const auto isCrawler = [&](std::string_view browser) {
+        auto [it, added] = crawlerBrowsers.try_emplace(browser, false);
+        if (added)
+            it->second = crawlers.Matches(browser);
+        return it->second;
+    };
     for (const TLog& record : logs) {
         const auto time = record.AccessTime();
         if (time < bounds.start || time > bounds.end)
             continue;
         if (excluded.Matches(record) || analysers.Matches(record))
+            continue;
+        if (m_excludeCrawlers && isCrawler(record.Browser()))
             continue;
         if (squeezed.Empty() || squeezed.Matches(record))
             out.records.push_back(&record);

@@ -16,6 +16,8 @@ namespace {
 
 constexpr const char* kSettingsSection = "List";
 constexpr const char* kAnalyserName = "ANAL";
+constexpr const char* kFilterSection = "Filter";
+constexpr const char* kExcludeCrawlersName = "ExcludeCrawlers";
 constexpr int kFirstYear = 2005;
 
 const char* const kLabelCaptions[] = {"ﾕｰｻﾞID (", "ﾎｽﾄ名 (", "IP (", "解析ページ ("};
@@ -96,6 +98,7 @@ void TFilterState::SetChecked(int index, bool checked)
 void TFilterState::OnShow(const TLogs& logs, bool afterOpenBrowser)
 {
     LoadAnalyserList();
+    m_excludeCrawlers = m_settings.ReadInteger(kFilterSection, kExcludeCrawlersName, 0) != 0;
     ClearLists();
     m_runBrowser = afterOpenBrowser;
     FillLists(logs);
@@ -107,6 +110,10 @@ void TFilterState::OnShow(const TLogs& logs, bool afterOpenBrowser)
 void TFilterState::OnClose()
 {
     SaveAnalyserList();
+    // Written only when changed, so that a settings file never holding it stays as it is.
+    const int tick = m_excludeCrawlers ? 1 : 0;
+    if (m_analyserLoaded && m_settings.ReadInteger(kFilterSection, kExcludeCrawlersName, 0) != tick)
+        m_settings.WriteInteger(kFilterSection, kExcludeCrawlersName, tick);
 }
 
 void TFilterState::LoadAnalyserList()

@@ -66,8 +66,9 @@ struct TFilterSummary : TReportSummary
  * check box and the check-all caption. The window shows these models (decoding the
  * Shift-JIS texts) and calls the methods on the user's gestures.
  *
- * Only the analyser-identification list outlives a showing: it is read from the shared
- * settings file (section List, name ANAL) at every showing and written back at closing.
+ * Only the analyser-identification list and the "exclude crawlers" tick outlive a showing:
+ * they are read from the shared settings file (section List, name ANAL; section Filter,
+ * key ExcludeCrawlers) at every showing and written back at closing.
  * It is written only once it has been read in this run, so quitting before the window
  * was ever shown leaves the stored list as it is.
  */
@@ -88,6 +89,8 @@ public:
     const std::string& CountLabel(TListId list) const;
     const std::string& CheckAllCaption() const { return m_checkAllCaption; }
     bool RunBrowser() const { return m_runBrowser; }
+    /** The check box "exclude crawlers": views whose browser text is on the crawler list are left out. */
+    bool ExcludeCrawlers() const { return m_excludeCrawlers; }
     const TIniFile& Settings() const { return m_settings; }
 
     // --- Changes made by the user -------------------------------------------------------
@@ -95,6 +98,7 @@ public:
     void SetDateText(TDateFieldId field, std::string text);
     void SetDateItemIndex(TDateFieldId field, int index);
     void SetRunBrowser(bool value) { m_runBrowser = value; }
+    void SetExcludeCrawlers(bool value) { m_excludeCrawlers = value; }
 
     /**
      * Selection of one item. For a selection list the labels and related lists change
@@ -108,14 +112,14 @@ public:
     // --- Operations ------------------------------------------------------------------
 
     /**
-     * The window is shown: reads the analyser list (the items held serve as defaults),
-     * empties the other lists, copies afterOpenBrowser into the check box, fills the date
-     * range from the first and last record and the selection lists from logs, updates the
-     * labels, checks every analyser item and sets the caption to "UnCheck ALL". With no
-     * record the date fields stay as they are and the selection lists stay empty.
+     * The window is shown: reads the analyser list (the items held serve as defaults) and
+     * the "exclude crawlers" tick (section Filter, key ExcludeCrawlers), empties the other lists, copies
+     * afterOpenBrowser into the check box, fills the date range from the first and last record and the selection lists
+     * from logs, updates the labels, checks every analyser item and sets the caption to "UnCheck ALL". With no record
+     * the date fields stay as they are and the selection lists stay empty.
      */
     void OnShow(const TLogs& logs, bool afterOpenBrowser);
-    /** The window closes, whichever way: writes the analyser list (see the class comment). */
+    /** The window closes, whichever way: writes the analyser list and the crawler tick (see the class comment). */
     void OnClose();
 
     void LoadAnalyserList();
@@ -163,8 +167,9 @@ public:
 
     /**
      * The records that pass the filter: inside the date range, matching no exclusion
-     * item and no checked analyser item, and matching the squeeze list when it has items.
-     * When all three parts lists are empty and the range covers the first and the last
+     * item and no checked analyser item, and matching the squeeze list when it has items;
+     * with "exclude crawlers" set, no crawler's view either (the list in crawlers.txt).
+     * When crawlers are kept and all three parts lists are empty and the range covers the first and the last
      * record, the loaded list itself is chosen. Raises the conversion errors of ReadBounds.
      */
     TFilterSelection SelectRecords(const TLogs& logs) const;
@@ -187,6 +192,7 @@ private:
     std::string m_checkAllCaption;
     TSelectionIndex m_index;
     bool m_runBrowser = true;
+    bool m_excludeCrawlers = false;
     bool m_analyserLoaded = false;
 };
 

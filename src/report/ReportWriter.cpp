@@ -3,9 +3,10 @@
 #include "records/AppFolder.h"
 #include "records/FileUtil.h"
 #include "records/SjisString.h"
+#include "report/HtmlText.h"
 #include "report/Navigation.h"
+#include "report/Overview.h"
 
-#include <charconv>
 #include <unordered_map>
 
 namespace lumo {
@@ -80,62 +81,6 @@ std::vector<TTemplateLine> AnalyseTable(const std::vector<std::string>& lines)
             break; // lines after the table's end are never used
     }
     return out;
-}
-
-/** Text from the log made safe to stand in a page, in text or in a quoted attribute. */
-void AppendEscaped(std::string& out, std::string_view value)
-{
-    // The five bytes are below 0x40, so they never occur inside a two-byte character.
-    for (const char c : value) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
-bool IsWebAddress(std::string_view value)
-{
-    auto startsWith = [&](std::string_view prefix) {
-        return value.size() >= prefix.size() && JSameText(value.substr(0, prefix.size()), prefix);
-    };
-    return startsWith("http://") || startsWith("https://");
-}
-
-/** A link to address showing label, or the label alone when address is no web address. */
-void AppendLinkOrText(std::string& out, std::string_view address, std::string_view label)
-{
-    if (IsWebAddress(address)) {
-        out += "<a href=\"";
-        AppendEscaped(out, address);
-        out += "\">";
-        AppendEscaped(out, label);
-        out += "</a>";
-    } else {
-        AppendEscaped(out, label);
-    }
-}
-
-void AppendNumber(std::string& out, long long value)
-{
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, res.ptr);
 }
 
 /** The replacement of the placeholder of a row for one record. */
@@ -261,11 +206,15 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     ForceDirectory(htmlDir);
     const auto table = AnalyseTable(ReadLines(JoinPath(appDir, "tablehtml.ini")));
     const auto pageTemplate = ReadLines(JoinPath(appDir, "newpage.html"));
+    TCrawlerList crawlers = TCrawlerList::Load();
 
     TReportSummary summary;
     const int count = records.Count();
     if (count == 0)
         return summary;
+
+    // The overview counts the same records on the second processor while the pages are written.
+    TOverviewPass overview(records, std::move(crawlers));
 
     // Group the records by day, newest index first, so that a day's page holds all its
     // records even when the day occurs in separate runs of an unsorted list.
@@ -312,6 +261,7 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
             progress(done, static_cast<std::uint64_t>(count));
     }
 
+    summary.overviewPage = WriteOverviewPage(overview.Finish(), pageTemplate, marker, htmlDir);
     summary.newestPage = JoinPath(htmlDir, DateTextDate(records.Get(count - 1).AccessTimeText()) + ".html");
     if (openAfter)
         shell.ExecuteFile(summary.newestPage);

@@ -15,11 +15,14 @@ struct TReportSummary
     int pagesWritten = 0;
     /** Full path of the page of the last record's date; empty when nothing was written. */
     std::string newestPage;
+    /** Full path of the overview page (html/index.html); empty when nothing was written. */
+    std::string overviewPage;
 };
 
 /**
  * Writes one page per day into <appdir>/html from the templates tablehtml.ini and
- * newpage.html, and when openAfter is set hands the page of the last record's date to
+ * newpage.html, then the overview of the same records (html/index.html, see Overview.h;
+ * crawlers told by <appdir>/crawlers.txt), and when openAfter is set hands the page of the last record's date to
  * shell. Values from the log are escaped; each page is written beside and renamed into
  * place. An empty list writes and opens nothing. Raises the input/output error when html
  * cannot be created, the file-open error for a missing template and the file-create error

@@ -129,6 +129,15 @@ QWidget* TFilterWindow::BuildPanel()
             m_filter.SetRunBrowser(on);
     });
     top->addWidget(m_runBrowser);
+    top->addSpacing(12);
+    m_excludeCrawlers = new QCheckBox(QStringLiteral("クローラーを除く"), panel);
+    m_excludeCrawlers->setObjectName(QStringLiteral("chkExcludeCrawlers"));
+    m_excludeCrawlers->setStyleSheet(QStringLiteral("color: silver;"));
+    connect(m_excludeCrawlers, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_showing)
+            m_filter.SetExcludeCrawlers(on);
+    });
+    top->addWidget(m_excludeCrawlers);
     top->addStretch();
 
     // The selection lists on the left: three side by side, the pages below them.
@@ -226,6 +235,7 @@ void TFilterWindow::ShowAll()
         ShowItems(static_cast<TListId>(i));
     ShowCounts();
     m_runBrowser->setChecked(m_filter.RunBrowser());
+    m_excludeCrawlers->setChecked(m_filter.ExcludeCrawlers());
 }
 
 void TFilterWindow::ShowDates()

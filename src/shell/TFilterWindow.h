@@ -16,8 +16,8 @@ namespace lumo::shell {
 
 /**
  * The filter window "絞り込み設定": a view over the core's filter state. It shows the date
- * fields, the four selection lists with their count labels, the three parts lists and the
- * browser tick, and turns each gesture into one call of the core, then shows the models
+ * fields, the four selection lists with their count labels, the three parts lists, the
+ * browser tick and the "exclude crawlers" tick, and turns each gesture into one call of the core, then shows the models
  * again. Items show decoded text and keep their Shift-JIS bytes in Qt::UserRole.
  *
  * Showing it fills it from the loaded log; closing it, whichever way ("更新", the close box,
@@ -44,6 +44,8 @@ public:
     QLabel* CountLabel(TListId id) const { return m_countLabels[static_cast<size_t>(id)]; }
     TClickLabel* CheckAllLabel() const { return m_checkAll; }
     QCheckBox* RunBrowserBox() const { return m_runBrowser; }
+    /** "クローラーを除く": kept in the settings file between runs. */
+    QCheckBox* ExcludeCrawlersBox() const { return m_excludeCrawlers; }
     QPushButton* UpdateButton() const { return m_update; }
 
     /** Fills the window anew from the loaded log, as a new showing does. */
@@ -91,6 +93,7 @@ private:
     std::array<QLabel*, 4> m_countLabels {};
     TClickLabel* m_checkAll = nullptr;
     QCheckBox* m_runBrowser = nullptr;
+    QCheckBox* m_excludeCrawlers = nullptr;
     QPushButton* m_update = nullptr;
     bool m_showing = false; // set while the widgets are being filled from the models
 };

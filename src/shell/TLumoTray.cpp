@@ -127,6 +127,9 @@ void TLumoTray::BuildMenu()
     connect(newest, &QMenu::aboutToShow, this, &TLumoTray::FindNewestArchive);
     connect(newestItem, &QAction::triggered, this, &TLumoTray::ReportNewestArchive);
 
+    connect(AddItem(menu, "Overview", QStringLiteral("アクセス概要")), &QAction::triggered, this,
+            &TLumoTray::OpenOverview);
+
     QAction* browser = AddItem(menu, "AfterOpenBrowser", QStringLiteral("処理後ﾌﾞﾗｳｻﾞを起動"));
     browser->setCheckable(true);
     browser->setChecked(m_commands->AfterOpenBrowser());
@@ -266,6 +269,11 @@ void TLumoTray::StartDownload(int period)
 {
     Run([&] { m_commands->Download(static_cast<TDownloadPeriod>(period)); }, TRunKind::Download,
         QStringLiteral("自動ダウンロード"));
+}
+
+void TLumoTray::OpenOverview()
+{
+    Run([this] { m_commands->OpenOverview(); });
 }
 
 void TLumoTray::OpenControlPanel()

@@ -75,6 +75,7 @@ public slots:
     void ReportNewestArchive();
     void EditLogin();
     void StartDownload(int period);
+    void OpenOverview();
     void OpenControlPanel();
     void Quit();
 

@@ -75,7 +75,7 @@ protected:
     {
         if (access(kChromium, X_OK) != 0)
             GTEST_SKIP() << kChromium << " is not installed";
-        for (const char* name : {"tablehtml.ini", "newpage.html"})
+        for (const char* name : {"tablehtml.ini", "newpage.html", "crawlers.txt"})
             lumo::test::WriteFile(m_app / name, lumo::test::ReadFile(std::string(LUMO_APP_DIR) + "/" + name));
         m_appDir = std::make_unique<lumo::TAppDirOverride>(m_app.Path());
         m_logs.LoadFromFile(lumo::test::DataPath("browser/log.txt"));
@@ -85,6 +85,7 @@ protected:
         ASSERT_EQ(m_summary.pagesWritten, 3);
     }
 
+    void ExpectInert(const std::string& dom, const std::string& page);
     std::string Dom(const std::string& pageName) { return DumpDom(m_app / ("html/" + pageName), m_profile.Path()); }
 
     TTempDir m_app;
@@ -109,15 +110,26 @@ TEST_F(BrowserReportTest, MarkupInTheLogShowsAsTextAndRunsNothing)
 {
     const std::string dom = Dom("2005-1-31.html");
     ASSERT_FALSE(dom.empty());
-    // Had a script run, the title would have changed.
-    EXPECT_NE(dom.find(U8(u8"<title>アクセスログ - lumoView</title>")), std::string::npos) << "a script ran";
     // The values are in the page as text...
     EXPECT_NE(dom.find("&lt;script&gt;document.title="), std::string::npos);
     EXPECT_NE(dom.find("&lt;img src=x onerror="), std::string::npos);
-    // ...and became no element of their own.
+    ExpectInert(dom, "2005-1-31.html");
+    // The overview shows the page addresses and referrers of the same records.
+    const std::string overview = Dom("index.html");
+    ASSERT_FALSE(overview.empty());
+    EXPECT_NE(overview.find("&lt;b id=\"injected\"&gt;"), std::string::npos);
+    ExpectInert(overview, "index.html");
+}
+
+void BrowserReportTest::ExpectInert(const std::string& dom, const std::string& page)
+{
+    SCOPED_TRACE(page);
+    // Had a script run, the title would have changed.
+    EXPECT_NE(dom.find(U8(u8"<title>アクセスログ - lumoView</title>")), std::string::npos) << "a script ran";
+    // The values became no element of their own.
     EXPECT_EQ(dom.find("<script"), std::string::npos);
     EXPECT_EQ(dom.find("<img"), std::string::npos);
-    EXPECT_EQ(dom.find("id=\"injected\""), std::string::npos);
+    EXPECT_EQ(dom.find("<b id=\"injected\""), std::string::npos);
     EXPECT_EQ(dom.find("href=\"javascript:"), std::string::npos);
 }
 
@@ -139,6 +151,28 @@ TEST_F(BrowserReportTest, EveryNavigationLinkLeadsToAPageThatExists)
     }
     // Between them the pages reach every day that has records.
     EXPECT_EQ(seen, (std::set<std::string> {"2005-1-31.html", "2005-2-1.html", "2005-3-1.html"}));
+}
+
+TEST_F(BrowserReportTest, TheOverviewsChartLeadsToADayPage)
+{
+    EXPECT_EQ(m_summary.overviewPage, m_app / "html/index.html");
+    const std::string dom = Dom("index.html");
+    ASSERT_FALSE(dom.empty()) << "the browser produced no DOM";
+    EXPECT_NE(dom.find(U8(u8"アクセス概要")), std::string::npos);
+    const auto chart = dom.find("<svg");
+    ASSERT_NE(chart, std::string::npos) << "no chart";
+    const std::string svg = dom.substr(chart, dom.find("</svg>", chart) - chart);
+    EXPECT_NE(svg.find("<rect class=\"views\""), std::string::npos) << "the chart holds no bars";
+
+    // Follow the first bar's link: it leads to a day page, which links back to the overview.
+    std::smatch bar;
+    ASSERT_TRUE(std::regex_search(svg, bar, std::regex("<a href=\"(\\d{4}-\\d{1,2}-\\d{1,2}\\.html)\">")));
+    const std::string target = bar[1];
+    ASSERT_TRUE(std::filesystem::exists(m_app / ("html/" + target))) << target;
+    const std::string day = Dom(target);
+    ASSERT_FALSE(day.empty()) << target;
+    EXPECT_NE(day.find(U8(u8"ホスト名")), std::string::npos) << target << " is no day page";
+    EXPECT_NE(day.find("href=\"index.html\""), std::string::npos) << "the day page links to the overview";
 }
 
 } // namespace

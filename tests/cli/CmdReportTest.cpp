@@ -29,7 +29,8 @@ TEST(CmdReport, WritesThePagesAndOpensTheNewestOnlyWhenAsked)
     TCliRun run = cli.Run("report data/log.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "2 件の記録を読み込み、2 ページを書き出しました。最新のページ: " + cli.App() + "/html/2005-1-6.html\n");
+              "2 件の記録を読み込み、2 ページを書き出しました。最新のページ: " + cli.App()
+                  + "/html/2005-1-6.html 概要: " + cli.App() + "/html/index.html\n");
     EXPECT_TRUE(FileExists(cli.App() + "/html/2005-1-5.html"));
     EXPECT_EQ(cli.Opened(false), "");
 

@@ -50,7 +50,8 @@ TEST_F(OpenCliTest, OpenCopiesReportsAndRemembersTheFolder)
     const TCliRun run = Run("open data/a.txt"); // relative to the working folder
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "3 件の記録を読み込み、3 ページを書き出しました。最新のページ: " + App() + "/html/2005-7-3.html\n");
+              "3 件の記録を読み込み、3 ページを書き出しました。最新のページ: " + App()
+                  + "/html/2005-7-3.html 概要: " + App() + "/html/index.html\n");
     EXPECT_EQ(ReadFile(App() + "/Logs/a.txt"), Log({1, 2, 3}));
     EXPECT_NE(OpenDirSetting().find("OPENDIR=" + (m_dir / "data")), std::string::npos) << OpenDirSetting();
     EXPECT_EQ(Opened(false), "") << "opened without --open";
@@ -115,7 +116,7 @@ TEST_F(OpenCliTest, NewestReportsTheNewestArchiveOrSaysThereIsNone)
     EXPECT_EQ(run.out,
               "2005.7.3 9:5 " + App()
                   + "/Logs/sub/check.zip\n2 件の記録を読み込み、2 ページを書き出しました。最新のページ: " + App()
-                  + "/html/2005-7-5.html\n");
+                  + "/html/2005-7-5.html 概要: " + App() + "/html/index.html\n");
     EXPECT_EQ(Opened(true), App() + "/html/2005-7-5.html\n");
     EXPECT_FALSE(FileExists(App() + "/Lumoview.ini")) << "newest must not touch the settings";
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace lumo;
@@ -45,11 +46,15 @@ protected:
     std::string Data() const { return m_dir / "data"; }
     std::string OpenDir() const { return m_ini.ReadString("LOG", "OPENDIR", "(unset)"); }
     TOpenContext Context(bool openAfter = true) { return {m_logs, m_arc, m_ini, openAfter, m_shell, {}}; }
+    /** The day pages in html (the overview beside them not counted). */
     size_t Pages() const
     {
         const std::string html = App() + "/html";
-        return DirectoryExists(html) ? static_cast<size_t>(std::distance(std::filesystem::directory_iterator(html), {}))
-                                     : 0;
+        if (!DirectoryExists(html))
+            return 0;
+        return static_cast<size_t>(std::count_if(std::filesystem::directory_iterator(html), {}, [](const auto& entry) {
+            return entry.path().filename() != "index.html";
+        }));
     }
     /** Loads a first log so that keeping or replacing the records shows. */
     void LoadPrevious()

@@ -42,7 +42,10 @@ protected:
         for (const TRec& r : std::vector<TRec> {
                  {.seconds = JstSeconds(2026, 3, 10), .user = "alpha", .ip = "10.0.0.1"},
                  {.seconds = JstSeconds(2026, 3, 11), .user = "guest01", .ip = "192.168.0.10"},
-                 {.seconds = JstSeconds(2026, 3, 11, 13), .user = "beta", .ip = "192.168.0.10"},
+                 {.seconds = JstSeconds(2026, 3, 11, 13),
+                 .user = "beta",
+                 .ip = "192.168.0.10",
+                 .browser = "Mozilla/5.0 (compatible; Googlebot/2.1)"},
                  {.seconds = JstSeconds(2026, 3, 12), .user = "ユーザ", .ip = "10.0.0.2"},
              })
             log += test::LineOf(r) + "\r\n";
@@ -97,6 +100,10 @@ TEST_F(CmdFilterTest, WritesTheFilteredReportAndLeavesTheSettingsAlone)
          {"--squeeze", SjisToUtf8("U;ユーザ")},
          {"2026-3-12"},
          "4 件の記録を読み込み、1 件が条件に合いました。1 ページを書き出しました。最新のページ: "},
+        {"crawlers left out: beta's view is a crawler's",
+         {"--no-crawlers"},
+         {"2026-3-11", "2026-3-12"},
+         "4 件の記録を読み込み、2 件が条件に合いました。2 ページを書き出しました。最新のページ: "},
         {"nothing chosen",
          {"--squeeze", "I;10.9.9.9"},
          {},
@@ -110,15 +117,18 @@ TEST_F(CmdFilterTest, WritesTheFilteredReportAndLeavesTheSettingsAlone)
         EXPECT_EQ(run.status, 0) << c.why << "\n" << run.err;
         std::string expected = SjisToUtf8(c.summary);
         if (!c.pages.empty())
-            expected += Page(c.pages.back());
+            expected += Page(c.pages.back()) + SjisToUtf8(" 概要: ") + m_appDir + "/html/index.html";
         EXPECT_EQ(run.out, expected + "\n") << c.why;
         std::vector<std::string> written;
         if (fs::exists(m_appDir + "/html")) {
-            for (const auto& entry : fs::directory_iterator(m_appDir + "/html"))
-                written.push_back(entry.path().stem().string());
+            for (const auto& entry : fs::directory_iterator(m_appDir + "/html")) {
+                if (entry.path().filename() != "index.html")
+                    written.push_back(entry.path().stem().string());
+            }
         }
         std::sort(written.begin(), written.end());
         EXPECT_EQ(written, c.pages) << c.why;
+        EXPECT_EQ(fs::exists(m_appDir + "/html/index.html"), !c.pages.empty()) << c.why;
         EXPECT_EQ(test::ReadFile(SettingsPath()), kSettings) << c.why;
     }
 }

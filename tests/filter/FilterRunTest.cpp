@@ -79,7 +79,10 @@ protected:
             {.seconds = JstSeconds(2026, 3, 10, 12, 0, 0), .user = "alpha", .ip = "192.168.0.10"},
             {.seconds = JstSeconds(2026, 3, 11, 12, 0, 0), .user = "beta", .ip = "10.0.0.5"},
             {.seconds = JstSeconds(2026, 3, 12, 23, 59, 30), .user = "alpha", .ip = "10.0.0.5"},
-            {.seconds = JstSeconds(2026, 3, 12, 23, 59, 59), .user = "gamma", .ip = "192.168.0.11"},
+            {.seconds = JstSeconds(2026, 3, 12, 23, 59, 59),
+             .user = "gamma",
+             .ip = "192.168.0.11",
+             .browser = "Mozilla/5.0 (compatible; Googlebot/2.1)"},
             {.seconds = JstSeconds(2026, 3, 13, 0, 0, 0), .user = "", .ip = "10.0.0.6"},
         });
     }
@@ -117,6 +120,8 @@ TEST_F(FilterRunTest, SelectsByRangeThenExclusionThenAnalyserThenSqueeze)
         std::vector<std::pair<std::string, bool>> analyser; // item, checked
         std::vector<int> kept;
         bool wholeLog;
+        bool excludeCrawlers = false;
+        bool crawlerList = true;
     } cases[] = {
         {"nothing to leave out: the loaded list itself", {}, {}, {}, {}, {0, 1, 2, 3, 4, 5}, true},
         {"the end day's last minute is inside", {{EndDay, "12"}}, {}, {}, {}, {0, 1, 2, 3, 4}, false},
@@ -143,15 +148,22 @@ TEST_F(FilterRunTest, SelectsByRangeThenExclusionThenAnalyserThenSqueeze)
          {2},
          false},
         {"a squeeze list naming no field keeps nothing", {}, {}, {"Z;alpha"}, {}, {}, false},
+        {"excluding crawlers leaves out the crawler's view", {}, {}, {}, {}, {0, 1, 2, 3, 5}, false, true},
+        {"excluding crawlers with a squeeze list", {}, {}, {"U;alpha", "U;gamma"}, {}, {1, 3}, false, true},
+        {"without a crawler list nothing is a crawler's", {}, {}, {}, {}, {0, 1, 2, 3, 4, 5}, false, true, false},
     };
     for (const auto& c : cases) {
         std::string settings = "[List]\r\nANAL.Count=" + std::to_string(c.analyser.size()) + "\r\n";
         for (size_t i = 0; i < c.analyser.size(); ++i)
             settings += "ANAL." + std::to_string(i) + "=" + c.analyser[i].first + "\r\n";
         test::WriteFile(m_app / "Lumoview.ini", settings);
+        std::filesystem::remove(m_app / "crawlers.txt");
+        if (c.crawlerList)
+            test::WriteFile(m_app / "crawlers.txt", "# test\r\nGooglebot\r\n");
 
         TFilterState state(messenger);
         state.OnShow(logs, false);
+        state.SetExcludeCrawlers(c.excludeCrawlers);
         for (const auto& [field, text] : c.dates)
             state.SetDateText(field, text);
         state.AddPartsItems(c.exclusion, lstException);
@@ -188,6 +200,12 @@ TEST_F(FilterRunTest, WritesTheReportOfTheChosenRecordsOnly)
     const std::string text = test::ReadFile(page);
     EXPECT_NE(text.find("閲覧回数：1"), std::string::npos);
     EXPECT_EQ(text.find("閲覧回数：2"), std::string::npos);
+    // The overview counts the chosen records only.
+    EXPECT_EQ(summary.overviewPage, m_app / "html/index.html");
+    const std::string overview = test::ReadFile(summary.overviewPage);
+    EXPECT_NE(overview.find("<tr><td>閲覧数</td><td class=\"n\">2</td></tr>"), std::string::npos);
+    EXPECT_NE(overview.find("<a href=\"2026-3-12.html\">"), std::string::npos);
+    EXPECT_EQ(overview.find("2026-3-10.html"), std::string::npos);
 
     state.SetRunBrowser(false);
     state.SetDateText(StartDay, "10");
@@ -197,6 +215,26 @@ TEST_F(FilterRunTest, WritesTheReportOfTheChosenRecordsOnly)
     EXPECT_EQ(whole.recordsSelected, 6);
     EXPECT_EQ(whole.pagesWritten, 4);
     EXPECT_EQ(shell.opened.size(), 1u) << "the browser box is clear";
+    EXPECT_NE(test::ReadFile(whole.overviewPage).find("<tr><td>閲覧数</td><td class=\"n\">6</td></tr>"),
+              std::string::npos);
+}
+
+TEST_F(FilterRunTest, TheCrawlerTickIsKeptInTheSettingsFile)
+{
+    {
+        TFilterState state(messenger);
+        state.OnShow(logs, false);
+        EXPECT_FALSE(state.ExcludeCrawlers());
+        state.SetExcludeCrawlers(true);
+        state.OnClose();
+    }
+    EXPECT_NE(test::ReadFile(m_app / "Lumoview.ini").find("[Filter]\r\nExcludeCrawlers=1\r\n"), std::string::npos);
+    TFilterState state(messenger);
+    state.OnShow(logs, false);
+    EXPECT_TRUE(state.ExcludeCrawlers());
+    state.SetExcludeCrawlers(false);
+    state.OnClose();
+    EXPECT_NE(test::ReadFile(m_app / "Lumoview.ini").find("ExcludeCrawlers=0"), std::string::npos);
 }
 
 TEST_F(FilterRunTest, ADateErrorWritesNothing)

@@ -19,12 +19,13 @@ struct TRec
     std::string ip = "192.168.0.1";
     std::string host = "h.example.jp";
     std::string page = "/index.html";
+    std::string browser = "Mozilla/5.0";
 };
 
 inline std::string LineOf(const TRec& r)
 {
-    return LogLine({std::to_string(r.seconds), "1", r.user, r.ip, r.host, r.page, "http://ref.example.jp/",
-                    "Mozilla/5.0", "1024", "768", "32", "x"});
+    return LogLine({std::to_string(r.seconds), "1", r.user, r.ip, r.host, r.page, "http://ref.example.jp/", r.browser,
+                    "1024", "768", "32", "x"});
 }
 
 inline void Add(TLogs& logs, const TRec& r)

@@ -36,10 +36,10 @@ private slots:
         for (QAction* action : f.Tray().Menu()->actions())
             top << action->objectName() + "=" + action->text();
         const QString host = shell::FromSjis(ControlPanelHost());
-        QCOMPARE(
-            top,
-            QStringList({"N2=絞り込み設定", "LogOpen1=ﾛｸﾞﾌｧｲﾙを開く", "AutoDownload=自動ダウンロード",
-                         "NewArc=最新ｱｰｶｲﾌﾞ", "AfterOpenBrowser=処理後ﾌﾞﾗｳｻﾞを起動", "OpenLumo=" + host, "N1=終了"}));
+        QCOMPARE(top,
+                 QStringList({"N2=絞り込み設定", "LogOpen1=ﾛｸﾞﾌｧｲﾙを開く", "AutoDownload=自動ダウンロード",
+                              "NewArc=最新ｱｰｶｲﾌﾞ", "Overview=アクセス概要", "AfterOpenBrowser=処理後ﾌﾞﾗｳｻﾞを起動",
+                              "OpenLumo=" + host, "N1=終了"}));
 
         QStringList download;
         for (QAction* action : f.Tray().Action("AutoDownload")->menu()->actions())
@@ -151,6 +151,19 @@ private slots:
         f.Tray().Action("N1")->trigger();
         QCOMPARE(exits.count(), 1);
         QVERIFY(ReadBytes(f.AppDir() + "/Lumoview.ini").contains("ANAL.0=U;guest01"));
+    }
+
+    void overviewItemOpensTheOverviewOnceThereIsOne()
+    {
+        TTrayFixture f;
+        f.Tray().Action("Overview")->trigger();
+        QCOMPARE(ShownTexts(), QStringList({"概要のページはまだありません。先にログファイルを読みこんでください。"}));
+        QVERIFY(f.Shell().opened.empty());
+
+        f.Tray().Action("AfterOpenBrowser")->setChecked(false);
+        QVERIFY(f.OpenSampleLog());
+        f.Tray().Action("Overview")->trigger();
+        QCOMPARE(f.Shell().opened, std::vector<std::string>({f.AppPath("html/index.html")}));
     }
 
     void controlPanelItemOpensTheLoginPage()

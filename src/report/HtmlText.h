@@ -1,0 +1,22 @@
+#pragma once
+// Text from the log on its way into a page: escaped wherever it stands, and a link only
+// when it is a web address.
+
+#include <string>
+#include <string_view>
+
+namespace lumo {
+
+/** Appends value made safe to stand in a page, in text or in a quoted attribute. */
+void AppendEscaped(std::string& out, std::string_view value);
+
+/** True when value begins with http:// or https:// (any letter case). */
+bool IsWebAddress(std::string_view value);
+
+/** Appends a link to address showing label, or the label alone when address is no web address. */
+void AppendLinkOrText(std::string& out, std::string_view address, std::string_view label);
+
+/** Appends value in plain decimal. */
+void AppendNumber(std::string& out, long long value);
+
+} // namespace lumo
