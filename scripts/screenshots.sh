@@ -52,7 +52,7 @@ awk -v start=1767193200 'BEGIN {
 }' > "$WORK/demo.txt"
 
 "$WORK/app/lumoview-cli" report "$WORK/demo.txt"
-newest="$(ls -t "$WORK/app/html"/20*.html | head -1)"
+newest="$WORK/app/html/$(ls "$WORK/app/html" | grep '^20' | sort -t- -k1,1n -k2,2n -k3,3n | tail -1)"
 
 shoot_page() { # PAGE PNG WIDTH HEIGHT
     chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --user-data-dir="$WORK/chromium" \
@@ -106,7 +106,8 @@ sleep 4
 # 絞り込み設定
 menu_item 1
 sleep 2
-eval "$(xdotool search --limit 1 --onlyvisible --name "絞り込み設定" getwindowgeometry --shell)"
-scrot --overwrite --autoselect "$X,$Y,$WIDTH,$HEIGHT" "$OUT/filter-window.png"
+xdotool search --limit 1 --onlyvisible --name "絞り込み設定" windowactivate --sync
+sleep 1
+scrot --overwrite --focused --border "$OUT/filter-window.png"
 
 ls -l "$OUT"

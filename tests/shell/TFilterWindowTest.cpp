@@ -142,6 +142,7 @@ private slots:
             QCOMPARE(w.window->DateCombo(static_cast<TDateFieldId>(i))->currentText(), expected[i]);
         QCOMPARE(w.window->CheckAllLabel()->text(), QStringLiteral("UnCheck ALL"));
         QVERIFY(w.window->RunBrowserBox()->isChecked());
+        QVERIFY(!w.window->ExcludeCrawlersBox()->isChecked());
     }
 
     void selectingAUserSelectsRelatedValuesThroughTheAddresses()
@@ -344,6 +345,7 @@ private slots:
         SelectTexts(w.List(TListId::lstUID), {"guest01"});
         QVERIFY(Drop(w.List(TListId::lstException), w.List(TListId::lstUID)));
         w.window->RunBrowserBox()->setChecked(false);
+        w.window->ExcludeCrawlersBox()->setChecked(true);
         QDir(w.fixture.AppDir() + "/html").removeRecursively();
         w.fixture.Shell().opened.clear();
 
@@ -359,6 +361,9 @@ private slots:
         QVERIFY(second.contains("guest02"));
         QVERIFY(!second.contains("guest01"));
         QVERIFY(ReadBytes(w.fixture.AppDir() + "/Lumoview.ini").contains("ANAL.Count=0"));
+        // The crawler tick is kept for the next showing.
+        QVERIFY(ReadBytes(w.fixture.AppDir() + "/Lumoview.ini").contains("ExcludeCrawlers=1"));
+        QVERIFY(QFile::exists(w.fixture.AppDir() + "/html/index.html"));
     }
 
     void updateWithABadDateShowsTheErrorAndStaysOpen()
