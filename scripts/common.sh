@@ -15,6 +15,10 @@ BUILD_PACKAGES=(
 # What only the tests need: a keyring to store a password in, and a real browser.
 TEST_PACKAGES=(gnome-keyring dbus chromium)
 
+# What scripts/screenshots.sh needs: a virtual screen, a window manager, a tray, a way to
+# click and to take pictures, and the browser and font of the pages.
+SCREENSHOT_PACKAGES=(xvfb openbox trayer xdotool scrot chromium fonts-noto-cjk qt6-qpa-plugins)
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }

@@ -7,7 +7,7 @@
 #   scripts/screenshots.sh
 source "$(dirname "$0")/common.sh"
 
-install_missing xvfb openbox trayer xdotool scrot chromium fonts-noto-cjk qt6-qpa-plugins
+install_missing "${SCREENSHOT_PACKAGES[@]}"
 
 APP="$BUILD_DIR/app"
 OUT="$ROOT/docs/screenshots"
