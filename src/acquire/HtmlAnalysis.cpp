@@ -1,5 +1,6 @@
 #include "acquire/HtmlAnalysis.h"
 
+#include "acquire/ConnectSettings.h"
 #include "records/SjisString.h"
 
 namespace lumo {
@@ -174,6 +175,11 @@ std::string FindLinkByText(const std::string& host, const std::string& key, cons
         return address;
     }
     return {};
+}
+
+bool LeavesHttps(const std::string& loginURL, const std::string& link)
+{
+    return !link.empty() && SchemeOf(loginURL) == "https" && SchemeOf(link) != "https";
 }
 
 } // namespace lumo

@@ -40,4 +40,10 @@ void AnalyzeHtml(std::vector<std::string>& tokens, const std::vector<std::string
 std::string FindLinkByText(const std::string& host, const std::string& key, const std::vector<std::string>& lines,
                            std::string_view scheme = "http");
 
+/**
+ * True when following link would leave an https session for plain http: loginURL begins
+ * with https:// and link, an absolute address, does not (any letter case).
+ */
+bool LeavesHttps(const std::string& loginURL, const std::string& link);
+
 } // namespace lumo

@@ -1,11 +1,16 @@
 #include "acquire/TAutoLogin.h"
 
 #include "acquire/HtmlAnalysis.h"
+#include "acquire/PrivateFiles.h"
 #include "records/AppFolder.h"
 #include "records/FileUtil.h"
+#include "records/Limits.h"
 #include "records/Ports.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <string.h>
+#include <sys/stat.h>
 
 namespace lumo {
 
@@ -54,11 +59,17 @@ bool TAutoLogin::GetLogArchive()
         if (EditUserSettings() != 1)
             return false;
     }
+    m_limits = ReadLimits();
+    m_http.SetPageLimits({m_limits.pageMaxBytes, m_limits.pageDeadline});
     try {
-        OpenLoginPage();
-        if (!Login() || !OpenAnalysisPage() || !OpenDownloadPage())
-            return false;
-        DownloadArchive();
+        try {
+            OpenLoginPage();
+            if (!Login() || !OpenAnalysisPage() || !OpenDownloadPage())
+                return false;
+            DownloadArchive();
+        } catch (const EHttpCutOff& e) {
+            throw EHttpCutOff("「" + m_step + "」の途中で" + e.what(), e.Reason());
+        }
     } catch (const EHttpCancelled&) {
         m_challengePending = false;
         return false;
@@ -89,6 +100,7 @@ void TAutoLogin::OpenLoginPage()
     if (!FixedCookie.empty())
         r.ExtraLines.push_back("Cookie: " + FixedCookie);
     r.ExtraLines.push_back("Connection: keep-alive");
+    r.CookieSite = LoginURL;
     m_http.Get(LoginURL);
 }
 
@@ -110,6 +122,7 @@ bool TAutoLogin::Login()
     KeepChallengePage(std::move(lines));
     if (AnalysisURL.empty())
         return Fail(kLoginFailed);
+    KeepHttps(AnalysisURL);
     return true;
 }
 
@@ -142,12 +155,14 @@ bool TAutoLogin::OpenAnalysisPage()
         // is not the period's.
         if (periodURL->empty())
             return Fail(kAnalysisFailed);
+        KeepHttps(*periodURL);
         Step("期間の解析ページを開いています");
         lines = Lines(m_http.Get(*periodURL));
     }
     DownloadPageURL = FindLinkByText(BaseHost, DownloadKey, lines, scheme);
     if (DownloadPageURL.empty())
         return Fail(kAnalysisFailed);
+    KeepHttps(DownloadPageURL);
     return true;
 }
 
@@ -160,6 +175,7 @@ bool TAutoLogin::OpenDownloadPage()
     KeepChallengePage(std::move(lines));
     if (DownloadFileURL.empty())
         return Fail(kDownloadFailed);
+    KeepHttps(DownloadFileURL);
     return true;
 }
 
@@ -170,10 +186,30 @@ void TAutoLogin::DownloadArchive()
     const std::string logs = JoinPath(GetAppDir(), "Logs");
     ForceDirectory(logs);
     const std::string path = JoinPath(logs, "check.zip");
+    // The archive may take no more room than an extraction could: its cap, and the free
+    // space of the disk less the reserve.
+    const std::uint64_t room = WritableBytes(logs.c_str(), m_limits);
+    m_http.SetFileLimits(
+        {std::max<std::uint64_t>(1, std::min(m_limits.downloadMaxBytes, room)), m_limits.downloadDeadline});
     TAtomicFile file(path);
-    m_http.Get(DownloadFileURL, [&file](std::string_view bytes) { file.Write(bytes); });
+    try {
+        m_http.Get(DownloadFileURL, [&file](std::string_view bytes) { file.Write(bytes); });
+    } catch (const EHttpCutOff& e) {
+        if (e.Reason() != EHttpCutOff::TReason::crCap || room >= m_limits.downloadMaxBytes)
+            throw;
+        throw EHttpCutOff(std::string(e.what()) + "ディスクの空き容量が足りません。", e.Reason());
+    }
     file.Commit();
     m_archivePath = path;
+}
+
+void TAutoLogin::KeepHttps(const std::string& url) const
+{
+    if (LeavesHttps(LoginURL, url))
+        throw EHttpError(
+            "「" + m_step
+            + "」の途中で中止しました。https のページのリンクが暗号化されない http のアドレスを指しています。("
+            + BaseHostOf(url) + ")");
 }
 
 void TAutoLogin::Step(const std::string& name)
@@ -201,7 +237,22 @@ void TAutoLogin::WriteChallengePage()
     if (!m_challengePending)
         return;
     m_challengePending = false;
-    WriteLines(ChallengePath(), m_challenge);
+    // The panel's page may echo the user name or the password: it is kept private, and an
+    // older copy readable by others loses their access before the replacement takes over
+    // its permissions (the owner's own stay as they are).
+    const std::string path = ChallengePath();
+    TPrivateFiles privateFiles;
+    struct stat st
+    {
+    };
+    // A link standing there is replaced like the file, never followed: its target keeps
+    // its permissions, and the replacement does not take them over.
+    if (::lstat(path.c_str(), &st) == 0) {
+        if ((S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0)
+            || (S_ISREG(st.st_mode) && ::chmod(path.c_str(), st.st_mode & S_IRWXU) != 0))
+            RaiseFileCreate(path, errno);
+    }
+    WriteLines(path, m_challenge);
 }
 
 bool TAutoLogin::Fail(const std::string& message)

@@ -3,6 +3,7 @@
 #include "acquire/ConnectSettings.h"
 #include "acquire/THttpClient.h"
 #include "records/IniFile.h"
+#include "records/Limits.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,12 @@ class TDesktopOpener;
  * saved as check.html in the application directory (the challenge page), is opened in the
  * browser. HTTP and file errors are not caught. A run cancelled from the progress callback
  * ends with false, shows nothing and changes no file.
+ *
+ * Every run is bounded by the limits of the shared settings file (see TLimits): each page
+ * and the archive have a cap and a deadline besides the stall rule, and the archive may
+ * not fill the disk beyond the reserve. A transfer cut off by one of them raises
+ * EHttpCutOff naming the step; a link of an https session that leads to plain http raises
+ * EHttpError naming the step. The fixed cookies go to the login address's host only.
  *
  * The password lives in the desktop keyring when one answers, else in ConnectIndo.txt
  * (readable by its owner only); it is never shown, logged or put into a message.
@@ -93,6 +100,8 @@ public:
 private:
     void SavePassword();
     void Step(const std::string& name);
+    /** Raises when url would take an https session to plain http. */
+    void KeepHttps(const std::string& url) const;
     std::vector<std::string> Lines(const std::string& body) const;
     void KeepChallengePage(std::vector<std::string> lines);
     void WriteChallengePage();
@@ -105,6 +114,7 @@ private:
     TIniFile m_ini;
     THttpClient m_http;
     TProgress m_progress;
+    TLimits m_limits;
     std::string m_step;
     std::string m_password;
     std::string m_archivePath;

@@ -3,6 +3,7 @@
 #include "acquire/TAutoLogin.h"
 #include "records/Charset.h"
 
+#include "acquire/PrivateFiles.h"
 #include "acquire/TCredentialStore.h"
 #include "acquire/TLoginDialog.h"
 #include "records/Errors.h"
@@ -13,26 +14,6 @@
 #include <sys/stat.h>
 
 namespace lumo {
-
-namespace {
-
-/** Files created while it lives are readable by their owner only. */
-class TPrivateFiles
-{
-public:
-    TPrivateFiles()
-        : m_previous(::umask(077))
-    {
-    }
-    ~TPrivateFiles() { ::umask(m_previous); }
-    TPrivateFiles(const TPrivateFiles&) = delete;
-    TPrivateFiles& operator=(const TPrivateFiles&) = delete;
-
-private:
-    mode_t m_previous;
-};
-
-} // namespace
 
 void TAutoLogin::DataModuleCreate()
 {

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -39,6 +40,39 @@ void Wipe(std::string& s)
     if (!s.empty())
         explicit_bzero(s.data(), s.size());
     s.clear();
+}
+
+/** The host of url in lower case; false when it cannot be parsed. */
+bool HostOf(const std::string& url, std::string& host)
+{
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr)
+        return false;
+    char* hostPart = nullptr;
+    const bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK
+        && curl_url_get(parsed, CURLUPART_HOST, &hostPart, 0) == CURLUE_OK;
+    if (ok)
+        host = JLowerAscii(hostPart);
+    curl_free(hostPart);
+    curl_url_cleanup(parsed);
+    return ok;
+}
+
+/** True when both addresses name the same host; cookies do not tell ports apart either. */
+bool SameHost(const std::string& a, const std::string& b)
+{
+    std::string hostA, hostB;
+    return HostOf(a, hostA) && HostOf(b, hostB) && hostA == hostB;
+}
+
+/** A byte count as people read it: "4 MiB", "512 KiB", "1000 バイト". */
+std::string SizeText(std::uint64_t bytes)
+{
+    if (bytes >= (1U << 20) && bytes % (1U << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= (1U << 10) && bytes % (1U << 10) == 0)
+        return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " バイト";
 }
 
 /** A curl_slist that frees itself. */
@@ -83,6 +117,9 @@ struct THttpClient::TTransfer
     CURL* handle = nullptr;
     const TSink* sink = nullptr;
     const TProgress* progress = nullptr;
+    std::uint64_t maxBytes = 0;
+    std::uint64_t received = 0;
+    bool overCap = false;
     std::string statusLine;
     bool hasLocation = false;
     bool cancelled = false;
@@ -113,6 +150,11 @@ struct THttpClient::TTransfer
         auto* t = static_cast<TTransfer*>(self);
         if (!t->Accepted())
             return size * count; // the body of an error answer is not wanted
+        t->received += size * count;
+        if (t->maxBytes != 0 && t->received > t->maxBytes) {
+            t->overCap = true;
+            return 0;
+        }
         try {
             (*t->sink)(std::string_view(data, size * count));
         } catch (...) {
@@ -178,13 +220,14 @@ std::string THttpClient::EncodeField(std::string_view field)
 std::string THttpClient::Get(const std::string& url)
 {
     std::string body;
-    Perform(url, false, {}, [&body](std::string_view bytes) { body.append(bytes); });
+    Perform(
+        url, false, {}, [&body](std::string_view bytes) { body.append(bytes); }, m_pageLimits);
     return body;
 }
 
 void THttpClient::Get(const std::string& url, const TSink& sink)
 {
-    Perform(url, false, {}, sink);
+    Perform(url, false, {}, sink, m_fileLimits);
 }
 
 std::string THttpClient::Post(const std::string& url, const std::vector<std::string>& fields)
@@ -199,7 +242,8 @@ std::string THttpClient::Post(const std::string& url, const std::vector<std::str
     }
     std::string body;
     try {
-        Perform(url, true, form, [&body](std::string_view bytes) { body.append(bytes); });
+        Perform(
+            url, true, form, [&body](std::string_view bytes) { body.append(bytes); }, m_pageLimits);
     } catch (...) {
         Wipe(form);
         throw;
@@ -208,7 +252,8 @@ std::string THttpClient::Post(const std::string& url, const std::vector<std::str
     return body;
 }
 
-void THttpClient::Perform(const std::string& url, bool post, const std::string& body, const TSink& sink)
+void THttpClient::Perform(const std::string& url, bool post, const std::string& body, const TSink& sink,
+                          const THttpLimits& limits)
 {
     CURL* h = m_curl->handle;
     const auto text = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
@@ -220,11 +265,13 @@ void THttpClient::Perform(const std::string& url, bool post, const std::string& 
         headers.Add("Accept-Language: " + Request.AcceptLanguage);
     if (!Request.AcceptCharSet.empty())
         headers.Add("Accept-Charset: " + Request.AcceptCharSet);
+    // The fixed cookies are the panel's: another host named by a link never sees them.
+    const bool fixedCookies = Request.CookieSite.empty() || SameHost(url, Request.CookieSite);
     std::string cookies;
     for (const auto& line : Request.ExtraLines) {
         if (IsCookieLine(line)) {
             const std::string value = TrimBlanks(std::string_view(line).substr(7));
-            if (!value.empty())
+            if (!value.empty() && fixedCookies)
                 cookies += (cookies.empty() ? "" : "; ") + value;
         } else {
             headers.Add(line);
@@ -241,6 +288,8 @@ void THttpClient::Perform(const std::string& url, bool post, const std::string& 
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeout.count()));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_stallTime.count()));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.deadline.count()));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, text(Request.AcceptEncoding));
     curl_easy_setopt(h, CURLOPT_USERAGENT, text(Request.UserAgent));
     curl_easy_setopt(h, CURLOPT_REFERER, text(Request.Referer));
@@ -264,6 +313,7 @@ void THttpClient::Perform(const std::string& url, bool post, const std::string& 
     transfer.handle = h;
     transfer.sink = &sink;
     transfer.progress = &m_progress;
+    transfer.maxBytes = limits.maxBytes;
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &TTransfer::OnHeader);
@@ -274,7 +324,9 @@ void THttpClient::Perform(const std::string& url, bool post, const std::string& 
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
+    const auto start = std::chrono::steady_clock::now();
     const CURLcode res = curl_easy_perform(h);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
 
     // Nothing of this request may stay behind in the handle (the form holds the password).
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
@@ -288,11 +340,24 @@ void THttpClient::Perform(const std::string& url, bool post, const std::string& 
         std::rethrow_exception(transfer.failure);
     if (transfer.cancelled)
         throw EHttpCancelled();
+    if (transfer.overCap || res == CURLE_FILESIZE_EXCEEDED)
+        throw EHttpCutOff("受信が上限の " + SizeText(limits.maxBytes) + " を超えたため、通信を中止しました。("
+                              + BaseHostOf(url) + ")",
+                          EHttpCutOff::TReason::crCap);
     if (res == CURLE_OPERATION_TIMEDOUT) {
         const std::string host = BaseHostOf(url);
         if (std::strncmp(error, "Operation too slow", 18) == 0)
-            throw EHttpError("受信が " + std::to_string(m_stallTime.count())
-                             + " 秒間止まったため、通信を中止しました。(" + host + ")");
+            throw EHttpCutOff("受信が " + std::to_string(m_stallTime.count())
+                                  + " 秒間止まったため、通信を中止しました。(" + host + ")",
+                              EHttpCutOff::TReason::crStall);
+        // libcurl's clock may end the transfer a moment before ours has counted the
+        // deadline: its own words tell a transfer that ran out of time from a connection
+        // that could not be made.
+        if (limits.deadline.count() > 0
+            && (std::strncmp(error, "Operation timed out", 19) == 0 || elapsed >= limits.deadline))
+            throw EHttpCutOff("応答が " + std::to_string((limits.deadline.count() + 999) / 1000)
+                                  + " 秒以内に終わらなかったため、通信を中止しました。(" + host + ")",
+                              EHttpCutOff::TReason::crDeadline);
         throw EHttpError(host + " に接続できませんでした。" + std::to_string((m_connectTimeout.count() + 999) / 1000)
                          + " 秒待っても応答がありません。");
     }

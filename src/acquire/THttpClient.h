@@ -19,6 +19,34 @@ public:
     EHttpCancelled();
 };
 
+/**
+ * A transfer cut off by a limit: the stall rule, the overall deadline or the cap on the
+ * bytes received. The message says which, for the caller to name its step.
+ */
+class EHttpCutOff : public EHttpError
+{
+public:
+    enum class TReason : unsigned char { crStall, crDeadline, crCap };
+    EHttpCutOff(const std::string& message, TReason reason)
+        : EHttpError(message)
+        , m_reason(reason)
+    {
+    }
+    TReason Reason() const { return m_reason; }
+
+private:
+    TReason m_reason;
+};
+
+/** The bounds of one kind of request; 0 leaves one unbounded. */
+struct THttpLimits
+{
+    /** The most body bytes received (after decoding). */
+    std::uint64_t maxBytes = 0;
+    /** The longest a request may take, from start to end. */
+    std::chrono::milliseconds deadline {0};
+};
+
 /** Header values sent with every request; an empty value is not sent. */
 struct THttpRequestSettings
 {
@@ -33,6 +61,11 @@ struct THttpRequestSettings
      * into the one Cookie header a request may carry.
      */
     std::vector<std::string> ExtraLines;
+    /**
+     * When set, the "Cookie:" lines of ExtraLines go only to requests for this address's
+     * host and port (host without letter case); other hosts get the kept cookies alone.
+     */
+    std::string CookieSite;
 };
 
 /**
@@ -41,8 +74,9 @@ struct THttpRequestSettings
  * and keeps the connection; POST goes out on a new connection with HTTP/1.0. Redirects
  * are not followed. Every failure raises EHttpError: a status outside 2xx or a redirect
  * with the status line, a connection failure with libcurl's message, a connection that
- * cannot be made within the connect time-out or a transfer that stalls (less than one byte
- * a second for the stall time) with a message of its own. Only http and https are spoken,
+ * cannot be made within the connect time-out with a message of its own, and EHttpCutOff
+ * for a transfer that stalls (less than one byte a second for the stall time), that runs
+ * past its deadline or that brings more than its cap. Only http and https are spoken,
  * certificates are verified, no proxy is used.
  */
 class THttpClient
@@ -63,6 +97,10 @@ public:
 
     /** Time-outs; 30 s to connect and 60 s of stall by default (tests set short ones). */
     void SetTimeouts(std::chrono::milliseconds connect, std::chrono::seconds stall);
+    /** The limits of pages: Get(url) and Post. */
+    void SetPageLimits(THttpLimits limits) { m_pageLimits = limits; }
+    /** The limits of a file received into a sink: Get(url, sink). */
+    void SetFileLimits(THttpLimits limits) { m_fileLimits = limits; }
     /** Called during every transfer; an empty function turns reporting off. */
     void SetProgress(TProgress progress) { m_progress = std::move(progress); }
     /** Certificate authorities to trust instead of the system's (tests with their own certificate). */
@@ -83,12 +121,15 @@ public:
 
 private:
     struct TTransfer;
-    void Perform(const std::string& url, bool post, const std::string& body, const TSink& sink);
+    void Perform(const std::string& url, bool post, const std::string& body, const TSink& sink,
+                 const THttpLimits& limits);
 
     struct TCurl;
     std::unique_ptr<TCurl> m_curl;
     std::chrono::milliseconds m_connectTimeout {30000};
     std::chrono::seconds m_stallTime {60};
+    THttpLimits m_pageLimits {4 << 20, std::chrono::minutes(2)};
+    THttpLimits m_fileLimits {0, std::chrono::hours(1)};
     TProgress m_progress;
     std::string m_caFile;
 };

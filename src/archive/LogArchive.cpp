@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace lumo {
@@ -35,9 +36,13 @@ std::vector<std::string> SplitEntryName(const std::string& name)
     return parts;
 }
 
-/** Creates the folders of a contained entry name below base, refusing linked folders. */
-void CreateEntryFolders(const std::string& base, const std::string& name)
+/**
+ * Creates the folders of a contained entry name below base, refusing linked folders, and
+ * returns those it created, outermost first.
+ */
+std::vector<std::string> CreateEntryFolders(const std::string& base, const std::string& name)
 {
+    std::vector<std::string> created;
     std::string path = base;
     size_t start = 0;
     for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', start)) {
@@ -49,10 +54,14 @@ void CreateEntryFolders(const std::string& base, const std::string& name)
         struct stat st
         {
         };
-        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        const bool exists = ::lstat(path.c_str(), &st) == 0;
+        if (exists && S_ISLNK(st.st_mode))
             RaiseInOut(path, ELOOP);
         ForceDirectory(path);
+        if (!exists)
+            created.push_back(path);
     }
+    return created;
 }
 
 } // namespace
@@ -81,12 +90,11 @@ std::string EntryExtension(const std::string& name)
 
 bool IsContinuousLogEntry(const std::string& name)
 {
-    std::vector<std::string> parts;
-    for (auto& part : SplitEntryName(name)) {
-        if (!part.empty() && part != ".")
-            parts.push_back(std::move(part));
-    }
-    return parts.size() == 1 && parts[0] == kContinuousLogName;
+    // Any folder counts: a log stored in Logs is copied out of its subfolder when it is
+    // opened, so "sub/AllLog.txt" would land on the continuous log all the same. Letter
+    // case is ignored for a Logs folder on a file system that ignores it.
+    const std::vector<std::string> parts = SplitEntryName(name);
+    return JSameText(parts.back(), kContinuousLogName);
 }
 
 bool IsContainedEntryName(const std::string& name)
@@ -118,15 +126,17 @@ std::string TLogArchive::ExtractLog()
 
     const std::string logs = LogsDir();
     ForceDirectory(logs);
-    CreateEntryFolders(logs, entry.name);
+    const std::vector<std::string> created = CreateEntryFolders(logs, entry.name);
     const std::string target = JoinPath(logs, entry.name);
-    m_archiveFile.ExtractEntry(entry.name, target);
+    try {
+        m_archiveFile.ExtractEntry(entry.name, target);
+    } catch (...) {
+        // A failed extraction leaves no trace: the folders made for it go as well.
+        for (auto it = created.rbegin(); it != created.rend(); ++it)
+            ::rmdir(it->c_str());
+        throw;
+    }
     return target;
-}
-
-std::string DamagedArchiveMessage(const std::string& archivePath)
-{
-    return FormatMessage("書庫 %s を読めません。壊れているか、書庫ではありません。", PathText(archivePath));
 }
 
 std::string RefusedArchiveMessage(const TLogArchive& arc, const std::string& archivePath)

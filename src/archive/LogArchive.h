@@ -29,10 +29,12 @@ public:
      * Returns "" and writes nothing (Logs is not even created) when the archive fails the
      * full check or does not hold exactly one entry, or when that entry is not a plain
      * file whose name ends in ".txt" (byte for byte) and stays inside Logs: an absolute
-     * name, a ".." component or a link is refused, and so is the continuous log's name.
+     * name, a ".." component or a link is refused, and so is the continuous log's name in
+     * any folder.
      *
      * The entry is written beside its target and renamed into place, replacing an older
-     * file of that name. Raises the archive error when no type can be chosen, for a
+     * file of that name; a failed extraction leaves neither the file nor the folders made
+     * for it. Raises the archive error when no type can be chosen, for a
      * ".gca" name or a type that cannot be read, or when the entry cannot be read in
      * full; the input/output error when a folder cannot be created; the file-create error
      * when the file cannot be written.
@@ -51,7 +53,11 @@ private:
 /** The continuous log's name in <appdir>/Logs; no archive entry may replace it. */
 inline constexpr const char* kContinuousLogName = "AllLog.txt";
 
-/** True for an entry that would land on the continuous log ("AllLog.txt", "./AllLog.txt"). */
+/**
+ * True for an entry that could end up as the continuous log: one whose last name is
+ * "AllLog.txt" in any letter case, in any folder ("AllLog.txt", "./AllLog.txt",
+ * "sub/AllLog.txt"; opening copies a log out of its subfolder into Logs).
+ */
 bool IsContinuousLogEntry(const std::string& name);
 
 /** <appdir>/Logs, where every log the program reads is kept. */
@@ -74,8 +80,7 @@ bool IsContainedEntryName(const std::string& name);
 /** The message for an archive that does not hold exactly one .txt log (Shift-JIS). */
 std::string NoSingleLogMessage(const std::string& archivePath);
 
-/** The message for an archive that fails its check: damaged, cut short, or no archive at all. */
-std::string DamagedArchiveMessage(const std::string& archivePath);
+// DamagedArchiveMessage (TArchiveFile.h) is the message for an archive that fails its check.
 
 /** The message for an archive from which arc's last ExtractLog gave no log. */
 std::string RefusedArchiveMessage(const TLogArchive& arc, const std::string& archivePath);

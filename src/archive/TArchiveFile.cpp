@@ -3,12 +3,16 @@
 #include "records/Charset.h"
 #include "records/Errors.h"
 #include "records/FileUtil.h"
+#include "records/Limits.h"
 #include "records/SjisString.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <sys/stat.h>
 
 namespace lumo {
 
@@ -17,9 +21,14 @@ namespace {
 const char* const kCannotDetermine = "書庫の形式を判別できません。";
 const char* const kCannotIdentify = "書庫の形式を特定できませんでした。";
 const char* const kUnsupportedType = "%s 形式の書庫は扱えません。";
+const char* const kDamaged = "書庫 %s を読めません。壊れているか、書庫ではありません。";
 const char* const kCannotExtract = "書庫 %s の %s を展開できません。";
 
 constexpr size_t kBlockSize = 64 * 1024;
+
+// The ratio limit is measured against at least this many archive bytes, so that a small
+// archive of a short log is never taken for a bomb.
+constexpr std::uint64_t kRatioFloor = 64 * 1024;
 
 struct TExtensionType
 {
@@ -158,19 +167,79 @@ TEntryKind EntryKind(archive_entry* entry)
     }
 }
 
-/** Reads the current entry's data to its end; false on damage (a checksum included). */
-bool ReadThrough(archive* handle)
+/**
+ * How much an archive may give: the size limit, the ratio limit against the archive's own
+ * size, and, for an extraction, the room left on the target's disk.
+ */
+class TBudget
 {
+public:
+    TBudget(const std::string& archivePath, const TLimits& limits, std::uint64_t writable)
+    {
+        struct stat st
+        {
+        };
+        const std::uint64_t archiveSize
+            = ::stat(archivePath.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+        const std::uint64_t base = std::max(archiveSize, kRatioFloor);
+        const std::uint64_t byRatio
+            = base > UINT64_MAX / limits.extractMaxRatio ? UINT64_MAX : base * limits.extractMaxRatio;
+        m_left = std::min({limits.extractMaxBytes, byRatio, writable});
+    }
+
+    /** False when size more bytes do not fit. */
+    bool Allows(std::uint64_t size) const { return size <= m_left; }
+    /** Counts size bytes; false once they do not fit. */
+    bool Take(std::uint64_t size)
+    {
+        if (size > m_left)
+            return false;
+        m_left -= size;
+        return true;
+    }
+
+private:
+    std::uint64_t m_left = 0;
+};
+
+enum class TDataOutcome : unsigned char { doComplete, doDamaged, doUnreadable };
+
+/**
+ * Reads the current entry's data to its end, handing sink only the bytes decompression
+ * produces. Damaged: a sparse entry or a hole (nothing but invented zeros could fill it),
+ * data shorter or longer than the header says, or more than the budget allows. Unreadable:
+ * libarchive's own failure (a checksum included).
+ */
+TDataOutcome ReadEntryData(archive* handle, archive_entry* entry, TBudget& budget,
+                           const std::function<void(std::string_view)>& sink)
+{
+    if (archive_entry_sparse_count(entry) > 0)
+        return TDataOutcome::doDamaged;
+    const bool sized = archive_entry_size_is_set(entry) != 0;
+    const la_int64_t declared = archive_entry_size(entry);
+    if (sized && (declared < 0 || !budget.Allows(static_cast<std::uint64_t>(declared))))
+        return TDataOutcome::doDamaged;
     const void* buffer = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
+    la_int64_t produced = 0;
     for (;;) {
         const int status = archive_read_data_block(handle, &buffer, &size, &offset);
         if (status == ARCHIVE_EOF)
-            return true;
+            break;
         if (status != ARCHIVE_OK)
-            return false;
+            return TDataOutcome::doUnreadable;
+        if (offset != produced || !budget.Take(size))
+            return TDataOutcome::doDamaged;
+        produced += static_cast<la_int64_t>(size);
+        if (sized && produced > declared)
+            return TDataOutcome::doDamaged;
+        if (size > 0 && sink)
+            sink(std::string_view(static_cast<const char*>(buffer), size));
     }
+    if (sized && produced != declared)
+        return TDataOutcome::doDamaged;
+    return TDataOutcome::doComplete;
 }
 
 /** True when the content opens as an archive of type. */
@@ -187,6 +256,11 @@ bool TakesContent(TArchiverType type, const std::string& path)
 }
 
 } // namespace
+
+std::string DamagedArchiveMessage(const std::string& archivePath)
+{
+    return FormatMessage(kDamaged, PathText(archivePath));
+}
 
 TArchiverType ArchiverTypeOfExtension(const std::string& extension, bool& found)
 {
@@ -234,10 +308,13 @@ bool TArchiveFile::CheckArchive()
     TReader reader;
     if (!reader.Open(type, m_fileName))
         return false;
+    // Everything read counts against one budget: the check never decompresses more than an
+    // extraction would be allowed to write.
+    TBudget budget(m_fileName, ReadLimits(), UINT64_MAX);
     archive_entry* entry = nullptr;
     bool failed = false;
     while (reader.Next(entry, failed)) {
-        if (!ReadThrough(reader.Handle()))
+        if (ReadEntryData(reader.Handle(), entry, budget, nullptr) != TDataOutcome::doComplete)
             return false;
     }
     return !failed;
@@ -270,35 +347,19 @@ void TArchiveFile::ExtractEntry(const std::string& entryName, const std::string&
             continue;
         if (EntryKind(entry) != TEntryKind::ekFile)
             break;
+        const TLimits limits = ReadLimits();
+        TBudget budget(m_fileName, limits, WritableBytes(ExtractFileDir(target).c_str(), limits));
         TAtomicFile out(target);
-        const std::string zeros(kBlockSize, '\0');
-        const void* buffer = nullptr;
-        size_t size = 0;
-        la_int64_t offset = 0;
-        la_int64_t written = 0;
-        for (;;) {
-            const int status = archive_read_data_block(reader.Handle(), &buffer, &size, &offset);
-            if (status == ARCHIVE_EOF)
-                break;
-            if (status != ARCHIVE_OK)
-                throw EArchiveError(ExtractMessage(m_fileName, entryName, archive_error_string(reader.Handle())));
-            // Holes of sparse entries come back as jumps in the offset.
-            while (written < offset) {
-                const auto gap = static_cast<size_t>(std::min<la_int64_t>(offset - written, kBlockSize));
-                out.Write(std::string_view(zeros.data(), gap));
-                written += static_cast<la_int64_t>(gap);
-            }
-            out.Write(std::string_view(static_cast<const char*>(buffer), size));
-            written += static_cast<la_int64_t>(size);
+        switch (ReadEntryData(reader.Handle(), entry, budget, [&out](std::string_view bytes) { out.Write(bytes); })) {
+        case TDataOutcome::doComplete:
+            out.Commit();
+            return;
+        case TDataOutcome::doDamaged:
+            throw EArchiveError(DamagedArchiveMessage(m_fileName));
+        case TDataOutcome::doUnreadable:
+            break;
         }
-        // A sparse entry may end in a hole.
-        while (written < archive_entry_size(entry)) {
-            const auto gap = static_cast<size_t>(std::min<la_int64_t>(archive_entry_size(entry) - written, kBlockSize));
-            out.Write(std::string_view(zeros.data(), gap));
-            written += static_cast<la_int64_t>(gap);
-        }
-        out.Commit();
-        return;
+        throw EArchiveError(ExtractMessage(m_fileName, entryName, archive_error_string(reader.Handle())));
     }
     throw EArchiveError(
         ExtractMessage(m_fileName, entryName, failed ? archive_error_string(reader.Handle()) : nullptr));

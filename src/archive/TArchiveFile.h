@@ -68,7 +68,10 @@ public:
     /**
      * The full check: opens the archive with the selected type, reads every entry to its
      * end and verifies its checksum. False for a missing or unreadable file, a file that
-     * is not of the selected type, and any damage. While no type is fixed the content
+     * is not of the selected type, and any damage: an entry whose data is shorter or longer
+     * than its header says, a sparse entry or one with holes, and an archive that gives
+     * more than the limits allow (see TLimits: the extracted size, and the ratio of
+     * extracted to archive bytes); reading stops as soon as a limit is passed. While no type is fixed the content
      * picks it (LHA, CAB, ZIP, RAR, TAR, 7z, in that order of precedence); content that
      * matches none raises the archive error.
      */
@@ -84,9 +87,12 @@ public:
     /**
      * Writes the data of the first entry named entryName to target, beside it first and
      * renamed into place, so target is either left alone or holds exactly the entry's
-     * bytes. The entry must be a plain file. Raises the archive error naming the entry
-     * when it is missing or cannot be read in full (checksum included), and the
-     * file-create error when target cannot be written.
+     * bytes: only the bytes decompression produces, never a filler. The entry must be a
+     * plain file. Raises the archive error naming the entry when it is missing or cannot
+     * be read in full (checksum included); the archive error of DamagedArchiveMessage for
+     * the damage and the limits of CheckArchive, the free space of target's disk less the
+     * reserve counted as one more size limit; the file-create error when target cannot be
+     * written. Nothing of a failed extraction stays on disk.
      */
     void ExtractEntry(const std::string& entryName, const std::string& target);
 
@@ -96,6 +102,9 @@ private:
     std::string m_fileName;
     TArchiverType m_type = TArchiverType::atAutoDetect;
 };
+
+/** The message for an archive that fails its check: damaged, cut short, or no archive at all. */
+std::string DamagedArchiveMessage(const std::string& archivePath);
 
 /**
  * The type an extension selects (".zip" and so on, any letter case). found is false when

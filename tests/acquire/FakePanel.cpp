@@ -143,6 +143,13 @@ struct TFakePanel::TImpl
         size_t first;
     };
     std::map<std::string, TStall> stalls;
+    struct TFlood
+    {
+        std::chrono::milliseconds every;
+        size_t bytes;
+    };
+    std::map<std::string, TFlood> floods;
+    std::string fileAddress;
     std::vector<TPanelRequest> requests;
     std::map<std::string, bool> sessions; // id -> logged in
     int nextSession = 1;
@@ -189,6 +196,8 @@ struct TFakePanel::TImpl
                 stall = it->second;
                 stalled = true;
             }
+            if (const auto flood = floods.find(req.path); flood != floods.end())
+                return Flood(res, bytes, type, flood->second);
         }
         if (!stalled) {
             res.set_content(bytes, type);
@@ -211,6 +220,28 @@ struct TFakePanel::TImpl
                                      sink.write(body->data() + offset, body->size() - offset);
                                      return true;
                                  });
+    }
+
+    /** Sends bytes, then blanks without end; only Stop or the client ends the answer. */
+    void Flood(httplib::Response& res, const std::string& bytes, const char* type, TFlood flood)
+    {
+        auto first = std::make_shared<std::string>(bytes);
+        res.set_chunked_content_provider(type, [this, first, flood](size_t, httplib::DataSink& sink) {
+            if (!first->empty()) {
+                const std::string piece = std::move(*first);
+                first->clear();
+                return sink.write(piece.data(), piece.size());
+            }
+            if (flood.every.count() > 0)
+                Wait(flood.every);
+            {
+                std::lock_guard lock(mutex);
+                if (stopping)
+                    return false;
+            }
+            const std::string blanks(flood.bytes, ' ');
+            return sink.write(blanks.data(), blanks.size());
+        });
     }
 
     void Page(const httplib::Request& req, httplib::Response& res, const std::string& sjis)
@@ -351,10 +382,14 @@ void TFakePanel::TImpl::Routes()
         }
         const std::string term = req.has_param("term") ? req.get_param_value("term") : "today";
         const std::string host = req.get_header_value("Host");
+        std::string address;
+        {
+            std::lock_guard lock(mutex);
+            address = fileAddress.empty() ? scheme + "://" + host : fileAddress;
+        }
         Page(req, res,
              "<html>\n<body>\n<p>ログファイルの準備ができました。</p>\n<p>\n"
-                 + Link(TPanelLink::DownloadFile,
-                        "<a href=\"" + scheme + "://" + host + "/files/log_" + term + ".zip\">",
+                 + Link(TPanelLink::DownloadFile, "<a href=\"" + address + "/files/log_" + term + ".zip\">",
                         "ここからZIPファイルをダウンロードして下さい")
                  + "\n</p>\n</body>\n</html>\n");
     });
@@ -477,6 +512,18 @@ void TFakePanel::StallPath(const std::string& path, std::chrono::milliseconds pa
 {
     std::lock_guard lock(m_impl->mutex);
     m_impl->stalls[path] = {pause, sendFirst};
+}
+
+void TFakePanel::FloodPath(const std::string& path, std::chrono::milliseconds every, std::size_t bytes)
+{
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->floods[path] = {every, bytes};
+}
+
+void TFakePanel::SetFileAddress(const std::string& address)
+{
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->fileAddress = address;
 }
 
 std::vector<TPanelRequest> TFakePanel::Requests() const

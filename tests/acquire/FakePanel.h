@@ -89,6 +89,14 @@ public:
      */
     void StallPath(const std::string& path, std::chrono::milliseconds pause, std::size_t sendFirst = 0);
 
+    /**
+     * Makes the answer to path endless: its bytes go out, then bytes blanks after every
+     * pause (none: as fast as the client reads), until the client leaves or Stop.
+     */
+    void FloodPath(const std::string& path, std::chrono::milliseconds every, std::size_t bytes);
+    /** The download page links the archive at address ("http://host:port") instead of its own. */
+    void SetFileAddress(const std::string& address);
+
     std::vector<TPanelRequest> Requests() const;
     void ClearRequests();
     /** The requests for path, in order. */

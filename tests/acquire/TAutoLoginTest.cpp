@@ -1,6 +1,7 @@
 #include "acquire/TAutoLogin.h"
 #include "AcquireFakes.h"
 #include "FakePanel.h"
+#include "acquire/HtmlAnalysis.h"
 #include "records/AppFolder.h"
 #include "records/FileUtil.h"
 #include "support/TestSupport.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace lumo::test {
 namespace {
@@ -242,6 +244,130 @@ TEST_F(AutoLoginTest, AStalledAnswerEndsWithAnError)
     EXPECT_THROW(Login().GetLogArchive(), EHttpError);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_FALSE(FileExists(ArchiveFile()));
+}
+
+// A control panel that never ends its answer: the run stops at the limits of the settings
+// file, names its step and leaves the archive of the last run as it was.
+TEST_F(AutoLoginTest, EndlessAnswersEndTheRunAtTheLimits)
+{
+    WriteFile(m_dir / "Lumoview.ini",
+              "[Limits]\r\nPageMaxKiB=64\r\nPageSeconds=1\r\nDownloadMaxMiB=1\r\nDownloadSeconds=1\r\n");
+    const struct
+    {
+        const char* path;
+        std::chrono::milliseconds every;
+        const char* message;
+    } cases[] = {
+        {"/analysis.php", 0ms, "「解析ページを開いています」の途中で受信が上限の 64 KiB を超えた"},
+        {"/download.php", 200ms, "「ダウンロードページを開いています」の途中で応答が 1 秒以内に終わらなかった"},
+        {"/files/log_today.zip", 0ms, "「ログをダウンロードしています」の途中で受信が上限の 1 MiB を超えた"},
+        {"/files/log_today.zip", 200ms, "「ログをダウンロードしています」の途中で応答が 1 秒以内に終わらなかった"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        WriteFile(ArchiveFile(), "old archive");
+        TFakePanel panel;
+        panel.Start();
+        panel.SetCredentials("taro", "pa ss%");
+        panel.FloodPath(c.path, c.every, c.every.count() == 0 ? 4096 : 1);
+        WriteSettings(panel.LoginURL(), "taro", "pa ss%");
+        TAutoLogin login(m_messenger, m_shell, m_dialog, m_keyring);
+        login.DataModuleCreate();
+        login.Http().SetTimeouts(2000ms, 5s);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            login.GetLogArchive();
+            ADD_FAILURE() << "no error";
+        } catch (const EHttpError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+        EXPECT_EQ(ReadFile(ArchiveFile()), "old archive");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "Logs"), {}), 1) << "temporary left";
+    }
+
+    // The archive never takes the disk's last free space (here the reserve exceeds any disk).
+    WriteFile(m_dir / "Lumoview.ini", "[Limits]\r\nDiskReserveMiB=1099511627776\r\n");
+    WriteSettings(m_panel.LoginURL(), "taro", "pa ss%");
+    try {
+        Login().GetLogArchive();
+        ADD_FAILURE() << "no error";
+    } catch (const EHttpError& e) {
+        EXPECT_NE(std::string(e.what()).find("ディスクの空き容量が足りません。"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(ArchiveFile()), "old archive");
+}
+
+TEST_F(AutoLoginTest, AnHttpsSessionRefusesAPlainHttpLink)
+{
+    const std::string data = LUMO_ACQUIRE_DATA;
+    TFakePanel panel(data + "/panel-cert.pem", data + "/panel-key.pem");
+    panel.Start();
+    panel.SetCredentials("taro", "pa ss%");
+    panel.SetFileAddress("http://" + panel.Host());
+    WriteSettings(panel.LoginURL(), "taro", "pa ss%");
+    TAutoLogin login(m_messenger, m_shell, m_dialog, m_keyring);
+    login.DataModuleCreate();
+    login.Http().SetCaFile(data + "/panel-cert.pem");
+    try {
+        login.GetLogArchive();
+        ADD_FAILURE() << "no error";
+    } catch (const EHttpError& e) {
+        EXPECT_NE(std::string(e.what()).find("「ダウンロードページを開いています」の途中で中止しました。"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(panel.Requests().size(), 4u) << "the archive is not asked for";
+    EXPECT_FALSE(FileExists(ArchiveFile()));
+}
+
+TEST(LeavesHttps, OnlyAnAbsolutePlainAddressLeaves)
+{
+    EXPECT_TRUE(LeavesHttps("https://panel.example/login.php", "http://panel.example/x.zip"));
+    EXPECT_TRUE(LeavesHttps("HTTPS://panel.example/login.php", "HTTP://panel.example/x.zip"));
+    EXPECT_TRUE(LeavesHttps("https://panel.example/login.php", "ftp://panel.example/x.zip"));
+    EXPECT_FALSE(LeavesHttps("https://panel.example/login.php", "Https://other.example/x.zip"));
+    EXPECT_FALSE(LeavesHttps("http://panel.example/login.php", "http://panel.example/x.zip"));
+    EXPECT_FALSE(LeavesHttps("https://panel.example/login.php", ""));
+}
+
+TEST_F(AutoLoginTest, TheFixedCookiesStayWithTheLoginHost)
+{
+    m_panel.SetFileAddress("http://localhost:" + std::to_string(m_panel.Port()));
+    EXPECT_THROW(Login().GetLogArchive(), EHttpError); // the session cookie stays behind as well
+    const auto archive = m_panel.RequestsFor("/files/log_today.zip");
+    ASSERT_EQ(archive.size(), 1u);
+    EXPECT_EQ(archive[0].Header("Cookie"), "");
+    for (const auto& request : m_panel.RequestsFor("/analysis.php"))
+        EXPECT_EQ(request.Cookie("131226520X"), "160618376");
+}
+
+TEST_F(AutoLoginTest, TheChallengePageIsReadableByItsOwnerOnly)
+{
+    m_panel.OmitLink(TPanelLink::Analysis);
+    const auto mode = [this] {
+        struct stat st
+        {
+        };
+        ::stat(ChallengeFile().c_str(), &st);
+        return st.st_mode & 0777;
+    };
+    EXPECT_FALSE(Login().GetLogArchive());
+    EXPECT_EQ(mode(), 0600u);
+    ::chmod(ChallengeFile().c_str(), 0644); // left by an earlier version
+    EXPECT_FALSE(Login().GetLogArchive());
+    EXPECT_EQ(mode(), 0600u);
+    // A link put in its place is replaced, and what it pointed at is left alone.
+    const std::string other = m_dir / "other.html";
+    WriteFile(other, "someone else's page");
+    ::chmod(other.c_str(), 0644);
+    std::filesystem::remove(ChallengeFile());
+    std::filesystem::create_symlink(other, ChallengeFile());
+    EXPECT_FALSE(Login().GetLogArchive());
+    EXPECT_EQ(mode(), 0600u);
+    EXPECT_FALSE(std::filesystem::is_symlink(ChallengeFile()));
+    EXPECT_EQ(ReadFile(other), "someone else's page");
+    EXPECT_EQ(std::filesystem::status(other).permissions() & std::filesystem::perms::all, std::filesystem::perms(0644));
 }
 
 TEST_F(AutoLoginTest, ACancelledDownloadChangesNoFile)

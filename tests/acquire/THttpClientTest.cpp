@@ -181,6 +181,64 @@ TEST_F(HttpClientTest, AStallInTheMiddleOfABodyToo)
     EXPECT_THROW(m_http.Get(Url("/files/log_today.zip")), EHttpError);
 }
 
+// Answers that never end: one that floods, one that trickles a byte at a time (never slow
+// enough for the stall rule). Each request is cut off by its cap or its deadline.
+TEST_F(HttpClientTest, EndlessAnswersAreCutOffByTheirLimits)
+{
+    m_http.SetTimeouts(2000ms, 5s);
+    m_http.SetPageLimits({64 << 10, 1s});
+    m_http.SetFileLimits({1 << 20, 1s});
+    m_http.Get(Url("/login.php"));
+    m_http.Post(Url("/login.php"), {"u=user", "password=secret", "action=login2"});
+    m_panel.SetArchive("PK");
+    struct TCase
+    {
+        const char* why;
+        const char* path;
+        std::chrono::milliseconds every;
+        bool file;
+        const char* message;
+    };
+    const TCase cases[] = {
+        {"a page that floods", "/analysis.php", 0ms, false, "受信が上限の 64 KiB を超えた"},
+        {"an archive that floods", "/files/log_today.zip", 0ms, true, "受信が上限の 1 MiB を超えた"},
+        {"an archive that trickles", "/files/log_today.zip", 100ms, true, "応答が 1 秒以内に終わらなかった"},
+        {"a page that trickles", "/analysis.php", 100ms, false, "応答が 1 秒以内に終わらなかった"},
+    };
+    for (const auto& c : cases) {
+        m_panel.FloodPath(c.path, c.every, c.every.count() == 0 ? 4096 : 1);
+        const auto start = std::chrono::steady_clock::now();
+        std::uint64_t received = 0;
+        try {
+            if (c.file)
+                m_http.Get(Url(c.path), [&received](std::string_view bytes) { received += bytes.size(); });
+            else
+                received = m_http.Get(Url(c.path)).size();
+            ADD_FAILURE() << c.why << ": no error";
+        } catch (const EHttpCutOff& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.why << ": " << e.what();
+        }
+        EXPECT_LE(received, (c.file ? 1u << 20 : 64u << 10)) << c.why;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << c.why;
+    }
+}
+
+TEST_F(HttpClientTest, FixedCookiesGoToTheirSiteOnly)
+{
+    m_http.Request.CookieSite = "http://127.0.0.1:" + std::to_string(m_panel.Port()) + "/login.php";
+    m_http.Get(Url("/login.php"));
+    m_http.Get("http://localhost:" + std::to_string(m_panel.Port()) + "/login.php"); // another host name
+    m_http.Get("http://LOCALHOST:" + std::to_string(m_panel.Port()) + "/login.php");
+    m_http.Request.CookieSite = "http://localhost:" + std::to_string(m_panel.Port()) + "/";
+    m_http.Get("http://LocalHost:" + std::to_string(m_panel.Port()) + "/login.php");
+    const auto requests = m_panel.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].Cookie("fixed"), "1");
+    EXPECT_EQ(requests[1].Cookie("fixed"), "");
+    EXPECT_EQ(requests[2].Cookie("fixed"), "");
+    EXPECT_EQ(requests[3].Cookie("fixed"), "1") << "the host without letter case";
+}
+
 TEST(HttpClientConnect, AConnectionThatIsNeverAcceptedTimesOut)
 {
     // A listening socket with a full backlog leaves further connection attempts hanging.

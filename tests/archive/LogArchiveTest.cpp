@@ -51,7 +51,8 @@ TEST_F(TLogArchiveTest, OneTxtEntryIsExtractedIntoLogs)
         {{{"/tmp/evil.txt", "a"}}, "", "absolute name"},
         {{{"AllLog.txt", "a"}}, "", "would replace the continuous log"},
         {{{"./AllLog.txt", "a"}}, "", "so would this spelling"},
-        {{{"sub/AllLog.txt", "a"}}, "sub/AllLog.txt", "in a folder it is just a log"},
+        {{{"sub/AllLog.txt", "a"}}, "", "opening would copy it out of its folder onto the continuous log"},
+        {{{"sub/ALLLOG.txt", "a"}}, "", "on a file system that ignores letter case as well"},
         {{{"log.txt", "", TEntrySpec::Symlink, "/etc/passwd"}}, "", "a link is no log"},
         {{{"log.txt/", "", TEntrySpec::Folder}}, "", "a folder is no log"},
     };
@@ -87,6 +88,65 @@ TEST_F(TLogArchiveTest, ArchivesThatFailTheCheckGiveNothingSilently)
         EXPECT_TRUE(arc.CheckFailed()) << name;
         EXPECT_FALSE(DirectoryExists(Logs())) << name;
     }
+}
+
+// Archives that would fill the disk: each is refused as damaged, and nothing of it stays
+// in Logs. The limits come from the settings file, set small here.
+TEST_F(TLogArchiveTest, ArchivesNeverWriteMoreThanTheyHold)
+{
+    std::string noise;
+    unsigned seed = 12345;
+    for (int i = 0; i < (2 << 20); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise += static_cast<char>('a' + (seed >> 24) % 26);
+    }
+    WriteFile(Outside() + "/lying.zip", LyingZip(0xC0000000));
+    WriteFile(Outside() + "/lying64.zip", LyingZip(1ULL << 40, true));
+    WriteSparseTar(Outside() + "/sparse.tar", 3LL << 30);
+    WriteArchive(Outside() + "/bomb.zip", "log.txt", std::string(4 << 20, 'a')); // about 1000:1
+    WriteArchive(Outside() + "/big.zip", "log.txt", noise); // 2 MiB, about 2:1
+    WriteArchive(Outside() + "/small.zip", "log.txt", "1120349130\t1\tguest\r\n");
+
+    struct TCase
+    {
+        const char* archive;
+        const char* limits; // the [Limits] section
+        bool checkFails; // else the extraction raises
+    };
+    const TCase cases[] = {
+        {"lying.zip", "", true},
+        {"lying64.zip", "", true},
+        {"sparse.tar", "", true},
+        {"bomb.zip", "ExtractMaxRatio=10\r\n", true},
+        {"big.zip", "ExtractMaxMiB=1\r\n", true},
+        {"small.zip", "DiskReserveMiB=1099511627776\r\n", false}, // more than any disk holds
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(App());
+        std::filesystem::create_directories(App());
+        WriteFile(App() + "/Lumoview.ini", std::string("[Limits]\r\n") + c.limits);
+        TLogArchive arc;
+        arc.SetArchiveName(Outside() + "/" + c.archive);
+        if (c.checkFails) {
+            EXPECT_EQ(arc.ExtractLog(), "") << c.archive;
+            EXPECT_TRUE(arc.CheckFailed()) << c.archive;
+        } else {
+            try {
+                arc.ExtractLog();
+                ADD_FAILURE() << c.archive << ": no error";
+            } catch (const EArchiveError& e) {
+                EXPECT_EQ(std::string(e.what()), DamagedArchiveMessage(Outside() + "/" + c.archive));
+            }
+        }
+        EXPECT_TRUE(!DirectoryExists(Logs()) || std::filesystem::is_empty(Logs())) << c.archive;
+    }
+    // Within the limits the same archives are logs.
+    WriteFile(App() + "/Lumoview.ini", "[Limits]\r\nExtractMaxRatio=2000\r\n");
+    TLogArchive arc;
+    arc.SetArchiveName(Outside() + "/bomb.zip");
+    EXPECT_EQ(arc.ExtractLog(), Logs() + "/log.txt");
+    arc.SetArchiveName(Outside() + "/big.zip");
+    EXPECT_EQ(ReadFile(arc.ExtractLog()), noise);
 }
 
 TEST_F(TLogArchiveTest, TheTypeOfTheLastZipStaysSelected)

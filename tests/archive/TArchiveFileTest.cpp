@@ -87,6 +87,9 @@ TEST(TArchiveFile, CheckReadsEveryEntryInFull)
     }
     WriteArchive(dir / "truncated.zip", "log.txt", noise);
     std::filesystem::resize_file(dir / "truncated.zip", 2000);
+    WriteFile(dir / "lying.zip", LyingZip(0xC0000000));
+    WriteFile(dir / "lying64.zip", LyingZip(1ULL << 40, true));
+    WriteSparseTar(dir / "sparse.tar", 3LL << 30);
 
     struct TCase
     {
@@ -99,7 +102,10 @@ TEST(TArchiveFile, CheckReadsEveryEntryInFull)
         {"missing.zip", false}, // no such file
         {"empty.zip", true}, // an archive without entries is still sound
         {"log.tar.gz", true}, // other types libarchive reads
-        {"log.7z", true},       {"truncated.zip", false} // cut short inside the data
+        {"log.7z", true},       {"truncated.zip", false}, // cut short inside the data
+        {"lying.zip", false}, // the header claims 3 GiB, no data follows
+        {"lying64.zip", false}, // a zip64 header claims 1 TiB
+        {"sparse.tar", false}, // 3 GiB of holes around 1 KiB of data
     };
     for (const auto& c : cases) {
         TArchiveFile file;
@@ -215,6 +221,22 @@ TEST(TArchiveFile, ExtractFailuresRaiseAndLeaveTheTargetAlone)
         EXPECT_NE(std::string(e.what()).find("log.txt"), std::string::npos) << e.what();
     }
     EXPECT_EQ(ReadFile(dir / "out/log.txt"), "old");
+
+    // Data shorter than its header says: no filler makes up the difference.
+    for (const bool zip64 : {false, true}) {
+        WriteFile(dir / "lying.zip", LyingZip(zip64 ? 1ULL << 40 : 0xC0000000, zip64));
+        file.SetFileName(dir / "lying.zip");
+        try {
+            file.ExtractEntry("log.txt", dir / "out/lying.txt");
+            FAIL() << "no error";
+        } catch (const EArchiveError& e) {
+            EXPECT_EQ(std::string(e.what()), DamagedArchiveMessage(dir / "lying.zip"));
+        }
+    }
+    WriteSparseTar(dir / "sparse.tar", 3LL << 30);
+    file.SetFileName(dir / "sparse.tar");
+    EXPECT_THROW(file.ExtractEntry("log.txt", dir / "out/sparse.txt"), EArchiveError);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() + "/out"), {}), 2) << "nothing new in out";
 
     file.SetFileName(dir / "good.zip");
     EXPECT_THROW(file.ExtractEntry("absent.txt", dir / "out/log.txt"), EArchiveError);

@@ -178,9 +178,27 @@ TEST_F(DownloadTest, AnArchiveCannotReplaceTheContinuousLog)
     auto commands = Start();
     m_panel.SetArchive(0, Zip(Lines(0, 3)));
     ASSERT_TRUE(commands->Download(kToday));
-    m_panel.SetArchive(0, Zip({{"AllLog.txt", "nothing"}}));
-    EXPECT_THROW(commands->Download(kToday), EArchiveError);
+    for (const char* name : {"AllLog.txt", "sub/AllLog.txt"}) {
+        m_panel.SetArchive(0, Zip({{name, "nothing"}}));
+        EXPECT_THROW(commands->Download(kToday), EArchiveError) << name;
+        EXPECT_EQ(AllLog(), Lines(0, 3)) << name;
+    }
+}
+
+TEST_F(DownloadTest, AnArchiveThatClaimsMoreThanItHoldsWritesNothing)
+{
+    auto commands = Start();
+    m_panel.SetArchive(0, Zip(Lines(0, 3)));
+    ASSERT_TRUE(commands->Download(kToday));
+    m_panel.SetArchive(0, LyingZip(0xC0000000));
+    try {
+        commands->Download(kToday);
+        FAIL() << "no error";
+    } catch (const EArchiveError& e) {
+        EXPECT_EQ(std::string(e.what()), DamagedArchiveMessage(m_dir / "Logs/check.zip"));
+    }
     EXPECT_EQ(AllLog(), Lines(0, 3));
+    EXPECT_EQ(ReadFile(m_dir / "Logs/log.txt"), Lines(0, 3)) << "the log of the last download stays";
 }
 
 TEST_F(DownloadTest, ACancelledLoginChangesNoFile)

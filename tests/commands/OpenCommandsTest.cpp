@@ -162,6 +162,8 @@ TEST_F(OpenCommandsTest, FailuresKeepRecordsPagesAndFolder)
 {
     WriteArchive(Data() + "/two.zip", {{"log.txt", Log({1})}, {"readme.txt", "hello"}});
     WriteFile(Data() + "/text.zip", Log({1}));
+    WriteFile(Data() + "/lying.zip", LyingZip(0xC0000000));
+    WriteArchive(Data() + "/sub.zip", "sub/AllLog.txt", Log({1}));
     WriteFile(Data() + "/bad.txt", Log({1}) + "99999999999\t1\tguest\t1.2.3.4\t\t\t\t\t1\t1\t1\t\r\n");
     m_ini.WriteString("LOG", "OPENDIR", "/before");
 
@@ -172,9 +174,13 @@ TEST_F(OpenCommandsTest, FailuresKeepRecordsPagesAndFolder)
     };
     const std::string two = NoSingleLogMessage(Data() + "/two.zip");
     const std::string text = DamagedArchiveMessage(Data() + "/text.zip");
+    const std::string lying = DamagedArchiveMessage(Data() + "/lying.zip");
+    const std::string sub = NoSingleLogMessage(Data() + "/sub.zip");
     const TCase cases[] = {
         {"two.zip", two.c_str()}, // two entries
         {"text.zip", text.c_str()}, // no archive at all behind a .zip name
+        {"lying.zip", lying.c_str()}, // claims 3 GiB that are not there
+        {"sub.zip", sub.c_str()}, // would be copied out of its folder onto the continuous log
         {"missing.txt", nullptr}, // file-open error
         {"missing.zip", nullptr},
     };
@@ -195,6 +201,7 @@ TEST_F(OpenCommandsTest, FailuresKeepRecordsPagesAndFolder)
         EXPECT_EQ(m_logs.Get(0).UserID(), "previous") << c.name;
         EXPECT_EQ(Pages(), 0u) << c.name;
         EXPECT_EQ(OpenDir(), "/before") << c.name;
+        EXPECT_TRUE(!DirectoryExists(Logs()) || std::filesystem::is_empty(Logs())) << c.name;
     }
 
     // A value out of range stops the load: no report and the folder is not remembered.
