@@ -63,7 +63,7 @@ struct THttpRequestSettings
     std::vector<std::string> ExtraLines;
     /**
      * When set, the "Cookie:" lines of ExtraLines go only to requests for this address's
-     * host and port (host without letter case); other hosts get the kept cookies alone.
+     * host (without letter case, on any port); other hosts get the kept cookies alone.
      */
     std::string CookieSite;
 };
@@ -97,9 +97,9 @@ public:
 
     /** Time-outs; 30 s to connect and 60 s of stall by default (tests set short ones). */
     void SetTimeouts(std::chrono::milliseconds connect, std::chrono::seconds stall);
-    /** The limits of pages: Get(url) and Post. */
+    /** The limits of pages, Get(url) and Post: 4 MiB and 2 minutes by default. */
     void SetPageLimits(THttpLimits limits) { m_pageLimits = limits; }
-    /** The limits of a file received into a sink: Get(url, sink). */
+    /** The limits of a file received into a sink, Get(url, sink): 1 hour, no cap by default. */
     void SetFileLimits(THttpLimits limits) { m_fileLimits = limits; }
     /** Called during every transfer; an empty function turns reporting off. */
     void SetProgress(TProgress progress) { m_progress = std::move(progress); }
