@@ -125,8 +125,12 @@ std::string TLogArchive::ExtractLog()
         return {};
 
     const std::string logs = LogsDir();
+    std::vector<std::string> created;
+    if (!DirectoryExists(logs))
+        created.push_back(logs);
     ForceDirectory(logs);
-    const std::vector<std::string> created = CreateEntryFolders(logs, entry.name);
+    const std::vector<std::string> inside = CreateEntryFolders(logs, entry.name);
+    created.insert(created.end(), inside.begin(), inside.end());
     const std::string target = JoinPath(logs, entry.name);
     try {
         m_archiveFile.ExtractEntry(entry.name, target);

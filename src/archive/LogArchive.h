@@ -34,7 +34,7 @@ public:
      *
      * The entry is written beside its target and renamed into place, replacing an older
      * file of that name; a failed extraction leaves neither the file nor the folders made
-     * for it. Raises the archive error when no type can be chosen, for a
+     * for it (Logs included). Raises the archive error when no type can be chosen, for a
      * ".gca" name or a type that cannot be read, or when the entry cannot be read in
      * full; the input/output error when a folder cannot be created; the file-create error
      * when the file cannot be written.

@@ -105,7 +105,7 @@ TEST_F(TLogArchiveTest, ArchivesNeverWriteMoreThanTheyHold)
     WriteSparseTar(Outside() + "/sparse.tar", 3LL << 30);
     WriteArchive(Outside() + "/bomb.zip", "log.txt", std::string(4 << 20, 'a')); // about 1000:1
     WriteArchive(Outside() + "/big.zip", "log.txt", noise); // 2 MiB, about 2:1
-    WriteArchive(Outside() + "/small.zip", "log.txt", "1120349130\t1\tguest\r\n");
+    WriteArchive(Outside() + "/small.zip", "sub/log.txt", "1120349130\t1\tguest\r\n");
 
     struct TCase
     {
@@ -138,7 +138,7 @@ TEST_F(TLogArchiveTest, ArchivesNeverWriteMoreThanTheyHold)
                 EXPECT_EQ(std::string(e.what()), DamagedArchiveMessage(Outside() + "/" + c.archive));
             }
         }
-        EXPECT_TRUE(!DirectoryExists(Logs()) || std::filesystem::is_empty(Logs())) << c.archive;
+        EXPECT_FALSE(DirectoryExists(Logs())) << c.archive;
     }
     // Within the limits the same archives are logs.
     WriteFile(App() + "/Lumoview.ini", "[Limits]\r\nExtractMaxRatio=2000\r\n");
