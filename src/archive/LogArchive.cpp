@@ -116,7 +116,8 @@ std::string TLogArchive::ExtractLog()
     m_checkFailed = !m_archiveFile.CheckArchive();
     if (m_checkFailed)
         return {};
-    const std::vector<TArchiveEntry> entries = m_archiveFile.List();
+    // Two entries are enough to know there is not exactly one: a listing of millions is never held.
+    const std::vector<TArchiveEntry> entries = m_archiveFile.List(2);
     if (entries.size() != 1)
         return {};
     const TArchiveEntry& entry = entries.front();

@@ -320,7 +320,7 @@ bool TArchiveFile::CheckArchive()
     return !failed;
 }
 
-std::vector<TArchiveEntry> TArchiveFile::List()
+std::vector<TArchiveEntry> TArchiveFile::List(size_t most)
 {
     std::vector<TArchiveEntry> entries;
     const TArchiverType type = ResolveType();
@@ -329,7 +329,7 @@ std::vector<TArchiveEntry> TArchiveFile::List()
         return entries;
     archive_entry* entry = nullptr;
     bool failed = false;
-    while (reader.Next(entry, failed))
+    while (entries.size() < most && reader.Next(entry, failed))
         entries.push_back({EntryName(entry), EntryKind(entry), archive_entry_size(entry)});
     return entries;
 }

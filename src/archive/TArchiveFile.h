@@ -78,11 +78,11 @@ public:
     bool CheckArchive();
 
     /**
-     * The entries in archive order. Reading stops at the first entry that cannot be read,
-     * so a damaged archive gives the entries before the damage; a file that cannot be
-     * opened as an archive of the selected type gives none.
+     * The entries in archive order, at most the first most of them. Reading stops at the
+     * first entry that cannot be read, so a damaged archive gives the entries before the
+     * damage; a file that cannot be opened as an archive of the selected type gives none.
      */
-    std::vector<TArchiveEntry> List();
+    std::vector<TArchiveEntry> List(size_t most = SIZE_MAX);
 
     /**
      * Writes the data of the first entry named entryName to target, beside it first and

@@ -178,6 +178,9 @@ TEST(TArchiveFile, ListGivesNamesAndKindsInArchiveOrder)
     EXPECT_EQ(entries[2].name, "sub/alpha.txt");
     EXPECT_EQ(entries[3].kind, TEntryKind::ekLink);
     EXPECT_EQ(entries[4].kind, TEntryKind::ekLink);
+    const auto firstTwo = file.List(2);
+    ASSERT_EQ(firstTwo.size(), 2u);
+    EXPECT_EQ(firstTwo[1].name, "sub/");
 
     // Names are bytes: a Shift-JIS name comes back unchanged.
     const std::string sjisName = "ログ表.txt";
