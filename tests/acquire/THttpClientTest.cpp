@@ -186,8 +186,8 @@ TEST_F(HttpClientTest, AStallInTheMiddleOfABodyToo)
 TEST_F(HttpClientTest, EndlessAnswersAreCutOffByTheirLimits)
 {
     m_http.SetTimeouts(2000ms, 5s);
-    m_http.SetPageLimits({64 << 10, 1s});
-    m_http.SetFileLimits({1 << 20, 1s});
+    m_http.SetPageLimits({64 << 10, 300ms});
+    m_http.SetFileLimits({1 << 20, 300ms});
     m_http.Get(Url("/login.php"));
     m_http.Post(Url("/login.php"), {"u=user", "password=secret", "action=login2"});
     m_panel.SetArchive("PK");
@@ -219,7 +219,7 @@ TEST_F(HttpClientTest, EndlessAnswersAreCutOffByTheirLimits)
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.why << ": " << e.what();
         }
         EXPECT_LE(received, (c.file ? 1u << 20 : 64u << 10)) << c.why;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << c.why;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << c.why;
     }
 }
 
