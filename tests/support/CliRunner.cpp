@@ -16,7 +16,11 @@ TCliRunner::TCliRunner()
     std::filesystem::create_directories(App());
     for (const char* name : {"lumoview-cli", "tablehtml.ini", "newpage.html"})
         std::filesystem::copy(std::string(LUMO_APP_DIR) + "/" + name, App() + "/" + name);
-    WriteFile(m_dir / "bin/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + (m_dir / "opened.txt") + "'\n");
+    // The list appears whole: a reader never sees the file between its creation and the write.
+    const std::string part = m_dir / "opened.part", done = m_dir / "opened.txt";
+    WriteFile(m_dir / "bin/xdg-open",
+              "#!/bin/sh\necho \"$1\" >> '" + part + "' && cp '" + part + "' '" + part + ".tmp' && mv '" + part
+                  + ".tmp' '" + done + "'\n");
     std::filesystem::permissions(m_dir / "bin/xdg-open", std::filesystem::perms::owner_all);
 }
 
