@@ -12,8 +12,10 @@ BUILD_PACKAGES=(
     libgtest-dev libgmock-dev
 )
 
-# What only the tests need: a keyring to store a password in, and a real browser.
-TEST_PACKAGES=(gnome-keyring dbus chromium)
+# What only the tests need: a keyring to store a password in, a real browser, the validators
+# of the desktop entry, the metainfo and the manual pages, and the Debian package's tools
+# (dpkg-shlibdeps reads the package's dependencies from the programs; CPack finds them with file).
+TEST_PACKAGES=(gnome-keyring dbus chromium desktop-file-utils appstream man-db dpkg-dev file)
 
 # What scripts/screenshots.sh needs: a virtual screen, a window manager, a tray, a way to
 # click and to take pictures, and the browser and font of the pages.

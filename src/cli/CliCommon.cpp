@@ -1,5 +1,6 @@
 #include "cli/CliCommon.h"
 
+#include "cli/TTerminalProgress.h"
 #include "records/Charset.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@ namespace lumo::cli {
 
 void PrintOut(const std::string& sjis)
 {
+    TTerminalProgress::EraseShown();
     const std::string text = SjisToTerminal(sjis) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
@@ -16,6 +18,7 @@ void PrintOut(const std::string& sjis)
 
 void PrintErr(const std::string& sjis)
 {
+    TTerminalProgress::EraseShown();
     const std::string text = SjisToTerminal(sjis) + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);

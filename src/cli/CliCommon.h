@@ -19,7 +19,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/** Writes a Shift-JIS text and a line break to standard output, in the terminal's encoding. */
+/**
+ * Writes a Shift-JIS text and a line break to standard output, in the terminal's encoding,
+ * after erasing a progress line that is shown.
+ */
 void PrintOut(const std::string& sjis);
 /** The same on standard error. */
 void PrintErr(const std::string& sjis);

@@ -4,6 +4,7 @@
 #include "acquire/TCredentialStore.h"
 #include "acquire/TLoginDialog.h"
 #include "archive/LogArchive.h"
+#include "cli/TTerminalProgress.h"
 #include "commands/DownloadCommands.h"
 #include "records/Charset.h"
 #include "records/Errors.h"
@@ -70,6 +71,7 @@ int RunDownload(const std::vector<std::string>& args)
         throw EUsage("download takes one period: today, yesterday, week or month");
     const TDownloadPeriod period = ParsePeriod(parsed.positional[0]);
 
+    TTerminalProgress progress;
     TCliMessenger messenger;
     TXdgOpener shell;
     TChallengeShell challengeShell(shell, parsed.open);
@@ -81,9 +83,10 @@ int RunDownload(const std::vector<std::string>& args)
         throw ELumoError(
             "ログイン設定が保存されていません。先に lumoview-cli login でユーザ名とパスワードを保存してください。");
 
+    autoLogin.SetProgress(progress.Download());
     TLogArchive arc;
     TlumoLogs loadedLog;
-    const TDownloadContext context {autoLogin, arc, loadedLog, parsed.open, shell, messenger, {}};
+    const TDownloadContext context {autoLogin, arc, loadedLog, parsed.open, shell, messenger, progress.LoadAndReport()};
     TDownloadResult result;
     if (!DownloadPeriod(period, context, &result)) {
         PrintErr("ログをダウンロードできませんでした。");

@@ -4,6 +4,7 @@
 
 #include "cli/CliCommon.h"
 
+#include "cli/TTerminalProgress.h"
 #include "filter/TFilterState.h"
 #include "records/Charset.h"
 #include "records/SjisString.h"
@@ -75,8 +76,9 @@ int RunFilter(const std::vector<std::string>& args)
             noCrawlers = true;
     }
 
+    TTerminalProgress progress;
     TlumoLogs logs;
-    logs.LoadFromFile(parsed.positional[0]);
+    logs.LoadFromFile(parsed.positional[0], progress.Load());
     TCliMessenger messenger;
     TFilterState state(messenger);
     state.OnShow(logs, parsed.open);
@@ -99,7 +101,7 @@ int RunFilter(const std::vector<std::string>& args)
     // The window's stored tick is the window's own: the command excludes crawlers when told to.
     state.SetExcludeCrawlers(noCrawlers);
     TXdgOpener shell;
-    const TFilterSummary summary = state.ApplyFilter(logs, shell);
+    const TFilterSummary summary = state.ApplyFilter(logs, shell, progress.Report());
     PrintFilterSummary(logs.Count(), summary);
     return kExitOk;
 }

@@ -2,6 +2,7 @@
 
 #include "archive/LogArchive.h"
 #include "archive/TNewestArchive.h"
+#include "cli/TTerminalProgress.h"
 #include "commands/OpenCommands.h"
 #include "records/Charset.h"
 #include "records/IniFile.h"
@@ -29,7 +30,8 @@ int RunNewest(const std::vector<std::string>& args)
     TlumoLogs logs;
     TLogArchive arc;
     TXdgOpener shell;
-    const TOpenContext context {logs, arc, ini, parsed.open, shell, {}};
+    TTerminalProgress progress;
+    const TOpenContext context {logs, arc, ini, parsed.open, shell, progress.LoadAndReport()};
     const TOpenResult result = ReportNewestArchive(finder.NewestArchive(), context);
     PrintReportSummary(logs.Count(), result.summary);
     return kExitOk;

@@ -1,6 +1,7 @@
 #include "cli/CliCommon.h"
 
 #include "archive/LogArchive.h"
+#include "cli/TTerminalProgress.h"
 #include "commands/OpenCommands.h"
 #include "records/IniFile.h"
 #include "records/XdgOpener.h"
@@ -22,7 +23,8 @@ int RunOpen(const std::vector<std::string>& args)
     TlumoLogs logs;
     TLogArchive arc;
     TXdgOpener shell; // asked only with --open
-    const TOpenContext context {logs, arc, ini, parsed.open, shell, {}};
+    TTerminalProgress progress;
+    const TOpenContext context {logs, arc, ini, parsed.open, shell, progress.LoadAndReport()};
     const TOpenResult result = OpenLogPath(path, context);
     PrintReportSummary(logs.Count(), result.summary);
     return kExitOk;

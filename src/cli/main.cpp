@@ -1,6 +1,8 @@
 // lumoview-cli: lumoView's commands without the tray, for cron, scripts and tests.
 
 #include "cli/CliCommon.h"
+#include "records/AppFolder.h"
+#include "records/BuildConfig.h"
 #include "records/Errors.h"
 
 #include <clocale>
@@ -14,7 +16,7 @@ namespace {
 
 const char* const kUsage = R"(usage: lumoview-cli COMMAND [ARGS] [--open]
 
-Commands (files are read and written in the folder of this program):
+Commands (files are read and written in the application folder, below):
   report LOGFILE           load a log text file and write the report pages and the overview
                            (index.html) into html/
   open PATH                copy a log (.txt) or extract an archive into Logs/, then report it,
@@ -33,9 +35,17 @@ Commands (files are read and written in the folder of this program):
 Options:
   --open                   open the newest day's page in the browser afterwards
   --help                   show this text
+  --version                show the version
 
 Exit status: 0 when the command ran to its end, 1 on an error, 2 on a usage error.
 )";
+
+/** The usage and the application folder this run would use. */
+void PrintUsage(std::FILE* to)
+{
+    std::fputs(kUsage, to);
+    std::fputs(("\n" + lumo::DescribeAppFolder(lumo::CurrentAppFolder())).c_str(), to);
+}
 
 struct TCommand
 {
@@ -56,12 +66,16 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const auto& a : args) {
         if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
+            PrintUsage(stdout);
+            return lumo::cli::kExitOk;
+        }
+        if (a == "--version") {
+            std::printf("lumoview-cli %s\n", lumo::kVersion);
             return lumo::cli::kExitOk;
         }
     }
     if (args.empty()) {
-        std::fputs(kUsage, stderr);
+        PrintUsage(stderr);
         return lumo::cli::kExitUsage;
     }
     const std::string name = args.front();
@@ -70,6 +84,9 @@ int main(int argc, char** argv)
         if (name != command.name)
             continue;
         try {
+            const lumo::TAppFolderPrepared prepared = lumo::PrepareAppFolder(lumo::CurrentAppFolder());
+            if (prepared.created)
+                lumo::cli::PrintErr("情報: " + lumo::AppFolderCreatedMessage(lumo::CurrentAppFolder().path));
             return command.run(args);
         } catch (const lumo::cli::EUsage& e) {
             std::fprintf(stderr, "lumoview-cli %s: %s\n(see lumoview-cli --help)\n", name.c_str(), e.what());
@@ -82,6 +99,7 @@ int main(int argc, char** argv)
             return lumo::cli::kExitError;
         }
     }
-    std::fprintf(stderr, "lumoview-cli: unknown command '%s'\n%s", name.c_str(), kUsage);
+    std::fprintf(stderr, "lumoview-cli: unknown command '%s'\n", name.c_str());
+    PrintUsage(stderr);
     return lumo::cli::kExitUsage;
 }

@@ -1,7 +1,9 @@
 #include "commands/TLumoCommands.h"
 
 #include "acquire/ConnectSettings.h"
+#include "records/AppFolder.h"
 #include "records/FileUtil.h"
+#include "records/TAutostartEntry.h"
 #include "report/Overview.h"
 
 namespace lumo {
@@ -76,6 +78,28 @@ void TLumoCommands::OpenControlPanel()
 std::string TLumoCommands::ControlPanelCaption() const
 {
     return m_autoLogin.BaseHost.empty() ? ControlPanelHost() : m_autoLogin.BaseHost;
+}
+
+namespace {
+
+TAutostartEntry TrayAutostart()
+{
+    return TAutostartEntry(JoinPath(GetProgramDir(), kTrayProgramFile));
+}
+
+} // namespace
+
+bool TLumoCommands::StartsAtLogin() const
+{
+    return TrayAutostart().Exists();
+}
+
+void TLumoCommands::SetStartAtLogin(bool on)
+{
+    if (on)
+        TrayAutostart().Write();
+    else
+        TrayAutostart().Remove();
 }
 
 void TLumoCommands::FilterShown()

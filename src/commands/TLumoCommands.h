@@ -83,6 +83,10 @@ public:
     void OpenControlPanel();
     /** The caption of that item: the control panel's host (Shift-JIS). */
     std::string ControlPanelCaption() const;
+    /** The check item "ログイン時に起動": whether the desktop's autostart entry is there. */
+    bool StartsAtLogin() const;
+    /** Writes the autostart entry for the tray program beside this program, or removes it. */
+    void SetStartAtLogin(bool on);
 
     // --- The filter window ---------------------------------------------------------------
 

@@ -135,6 +135,14 @@ void TLumoTray::BuildMenu()
     browser->setChecked(m_commands->AfterOpenBrowser());
     connect(browser, &QAction::toggled, this, [this](bool on) { m_commands->SetAfterOpenBrowser(on); });
 
+    QAction* atLogin = AddItem(menu, "StartAtLogin", QStringLiteral("ログイン時に起動"));
+    atLogin->setCheckable(true);
+    atLogin->setChecked(m_commands->StartsAtLogin());
+    connect(atLogin, &QAction::triggered, this, &TLumoTray::SetStartAtLogin);
+    // The entry can also be removed from outside (the desktop's settings): look again each time.
+    connect(menu, &QMenu::aboutToShow, this,
+            [this] { Action(QStringLiteral("StartAtLogin"))->setChecked(m_commands->StartsAtLogin()); });
+
     connect(AddItem(menu, "OpenLumo", FromSjis(m_commands->ControlPanelCaption())), &QAction::triggered, this,
             &TLumoTray::OpenControlPanel);
     connect(AddItem(menu, "N1", QStringLiteral("終了")), &QAction::triggered, this, &TLumoTray::Quit);
@@ -274,6 +282,12 @@ void TLumoTray::StartDownload(int period)
 void TLumoTray::OpenOverview()
 {
     Run([this] { m_commands->OpenOverview(); });
+}
+
+void TLumoTray::SetStartAtLogin(bool on)
+{
+    Run([this, on] { m_commands->SetStartAtLogin(on); });
+    Action(QStringLiteral("StartAtLogin"))->setChecked(m_commands->StartsAtLogin());
 }
 
 void TLumoTray::OpenControlPanel()

@@ -76,6 +76,7 @@ public slots:
     void EditLogin();
     void StartDownload(int period);
     void OpenOverview();
+    void SetStartAtLogin(bool on);
     void OpenControlPanel();
     void Quit();
 

@@ -61,6 +61,8 @@ TTrayFixture::TTrayFixture(const QByteArray& connectSettings)
             file.write(connectSettings);
     }
     m_appDir = std::make_unique<TAppDirOverride>(m_dir.path().toStdString());
+    // The autostart entry goes to the test's folder, never to the user's.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + "/config"));
     shell::TMessageBox::setNonInteractive(true);
     shell::TMessageBox::ClearHistory();
     m_tray = std::make_unique<shell::TLumoTray>(TLumoPorts {m_messenger, m_shell, m_fileDialog, m_login, m_keyring});

@@ -33,7 +33,8 @@ public:
 };
 
 /**
- * A tray program over a fresh application folder (templates copied in), with the real
+ * A tray program over a fresh application folder (templates copied in), with
+ * XDG_CONFIG_HOME pointing into it (folder "config"), with the real
  * Qt dialogs answered by their hooks and every message box answered without showing.
  */
 class TTrayFixture

@@ -39,7 +39,7 @@ private slots:
         QCOMPARE(top,
                  QStringList({"N2=絞り込み設定", "LogOpen1=ﾛｸﾞﾌｧｲﾙを開く", "AutoDownload=自動ダウンロード",
                               "NewArc=最新ｱｰｶｲﾌﾞ", "Overview=アクセス概要", "AfterOpenBrowser=処理後ﾌﾞﾗｳｻﾞを起動",
-                              "OpenLumo=" + host, "N1=終了"}));
+                              "StartAtLogin=ログイン時に起動", "OpenLumo=" + host, "N1=終了"}));
 
         QStringList download;
         for (QAction* action : f.Tray().Action("AutoDownload")->menu()->actions())
@@ -177,6 +177,27 @@ private slots:
         QCOMPARE(mine.Tray().Action("OpenLumo")->text(), QStringLiteral("cp.example.net:8443"));
         mine.Tray().Action("OpenLumo")->trigger();
         QCOMPARE(mine.Shell().opened, std::vector<std::string>({"https://cp.example.net:8443/login.php"}));
+    }
+
+    void startAtLoginWritesAndRemovesTheAutostartEntry()
+    {
+        TTrayFixture f;
+        const QString entry = f.AppDir() + "/config/autostart/lumoview.desktop";
+        QAction* item = f.Tray().Action("StartAtLogin");
+        QVERIFY(item->isCheckable() && !item->isChecked());
+        item->trigger();
+        QVERIFY(item->isChecked());
+        QVERIFY(ReadBytes(entry).contains("\nExec="));
+
+        // Removed from outside: the tick follows when the menu opens again.
+        QVERIFY(QFile::remove(entry));
+        emit f.Tray().Menu()->aboutToShow();
+        QVERIFY(!item->isChecked());
+
+        item->trigger();
+        item->trigger();
+        QVERIFY(!item->isChecked());
+        QVERIFY(!QFile::exists(entry));
     }
 
     void userSettingsTakesTheDialogsEntries()

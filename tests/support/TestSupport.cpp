@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -17,6 +18,26 @@ namespace lumo::test {
 std::string DataPath(const std::string& name)
 {
     return std::string(LUMO_TEST_DATA_DIR) + "/" + name;
+}
+
+TEnvOverride::TEnvOverride(const char* name, const char* value)
+    : m_name(name)
+    , m_hadPrevious(std::getenv(name) != nullptr)
+{
+    if (m_hadPrevious)
+        m_previous = std::getenv(name);
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
+
+TEnvOverride::~TEnvOverride()
+{
+    if (m_hadPrevious)
+        ::setenv(m_name.c_str(), m_previous.c_str(), 1);
+    else
+        ::unsetenv(m_name.c_str());
 }
 
 TTempDir::TTempDir()

@@ -29,6 +29,21 @@ private:
     std::string m_path;
 };
 
+/** Sets an environment variable (or unsets it, for a null value) while the guard lives. */
+class TEnvOverride
+{
+public:
+    TEnvOverride(const char* name, const char* value);
+    ~TEnvOverride();
+    TEnvOverride(const TEnvOverride&) = delete;
+    TEnvOverride& operator=(const TEnvOverride&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_previous;
+    bool m_hadPrevious;
+};
+
 /**
  * While it lives, files this process writes cannot grow past maxBytes: a write beyond
  * fails as on a full disk (EFBIG), also for root.
