@@ -2,7 +2,9 @@
 
 #include "records/Errors.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,26 +14,32 @@ namespace lumo {
 namespace {
 
 constexpr size_t kReadChunk = 1 << 20;
+constexpr size_t kWriteBuffer = 1 << 18;
 
 } // namespace
+
+bool NextLine(std::string_view text, size_t& pos, std::string_view& line)
+{
+    if (pos >= text.size())
+        return false;
+    const size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) {
+        line = text.substr(pos);
+        pos = text.size();
+        return true;
+    }
+    line = text.substr(pos, end - pos);
+    pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    return true;
+}
 
 void SplitLines(std::string_view text, std::vector<std::string>& lines)
 {
     lines.clear();
-    size_t start = 0;
     size_t pos = 0;
-    while (pos < text.size()) {
-        const char c = text[pos];
-        if (c == '\r' || c == '\n') {
-            lines.emplace_back(text.substr(start, pos - start));
-            pos += (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
-            start = pos;
-        } else {
-            ++pos;
-        }
-    }
-    if (start < text.size())
-        lines.emplace_back(text.substr(start));
+    std::string_view line;
+    while (NextLine(text, pos, line))
+        lines.emplace_back(line);
 }
 
 std::string ReadFileBytes(const std::string& path)
@@ -131,8 +139,43 @@ bool TLineReader::Next(std::string& line)
     }
 }
 
-TAtomicFile::TAtomicFile(std::string target)
+bool TLineReader::NextBlock(std::string_view& lines, size_t minSize)
+{
+    for (;;) {
+        // A CR ending the previous block may be followed by the LF of a CR LF pair.
+        if (m_pendingCr && m_pos < m_buffer.size()) {
+            m_pendingCr = false;
+            if (m_buffer[m_pos] == '\n') {
+                ++m_pos;
+                ++m_consumed;
+            }
+        }
+        if (!m_pendingCr || m_eof) {
+            size_t end = std::string::npos;
+            if (m_eof) {
+                end = m_buffer.size();
+            } else if (m_buffer.size() - m_pos >= minSize) {
+                const size_t last = m_buffer.find_last_of("\r\n");
+                if (last != std::string::npos && last >= m_pos)
+                    end = last + 1;
+            }
+            if (end != std::string::npos) {
+                if (end == m_pos)
+                    return false;
+                lines = std::string_view(m_buffer).substr(m_pos, end - m_pos);
+                m_consumed += end - m_pos;
+                m_pendingCr = m_buffer[end - 1] == '\r';
+                m_pos = end;
+                return true;
+            }
+        }
+        Fill();
+    }
+}
+
+TAtomicFile::TAtomicFile(std::string target, TDurability durability)
     : m_target(std::move(target))
+    , m_durability(durability)
 {
     m_temp = m_target + ".tmp-XXXXXX";
     const int fd = ::mkstemp(m_temp.data());
@@ -156,6 +199,9 @@ TAtomicFile::TAtomicFile(std::string target)
         ::close(fd);
         Fail(err);
     }
+    // Large writes: a file written line by line reaches the disk in few system calls.
+    m_buffer = std::make_unique<char[]>(kWriteBuffer);
+    std::setvbuf(m_file, m_buffer.get(), _IOFBF, kWriteBuffer);
 }
 
 TAtomicFile::~TAtomicFile()
@@ -197,7 +243,9 @@ void TAtomicFile::Commit()
 {
     if (!m_file)
         Fail(EBADF);
-    if (std::fflush(m_file) != 0 || ::fsync(::fileno(m_file)) != 0)
+    if (std::fflush(m_file) != 0)
+        Fail(errno);
+    if (m_durability == TDurability::kSynced && ::fsync(::fileno(m_file)) != 0)
         Fail(errno);
     const int closed = std::fclose(m_file);
     m_file = nullptr;
@@ -213,6 +261,45 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes)
     TAtomicFile file(path);
     file.Write(bytes);
     file.Commit();
+}
+
+bool FileHolds(const std::string& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // The size first: a page that changed mostly changed its length.
+    struct stat st = {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == bytes.size();
+    std::unique_ptr<char[]> chunk;
+    if (same)
+        chunk = std::make_unique<char[]>(kReadChunk);
+    size_t done = 0;
+    while (same && done < bytes.size()) {
+        const ssize_t n = ::read(fd, chunk.get(), std::min(kReadChunk, bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        same = n > 0 && std::memcmp(chunk.get(), bytes.data() + done, static_cast<size_t>(n)) == 0;
+        if (same)
+            done += static_cast<size_t>(n);
+    }
+    if (same) {
+        // Nothing may follow: the file may have grown since its size was taken.
+        char extra = 0;
+        same = ::read(fd, &extra, 1) == 0;
+    }
+    ::close(fd);
+    return same;
+}
+
+bool WriteFileIfChanged(const std::string& path, std::string_view bytes)
+{
+    if (FileHolds(path, bytes))
+        return false;
+    TAtomicFile file(path, TDurability::kRenameOnly);
+    file.Write(bytes);
+    file.Commit();
+    return true;
 }
 
 void WriteLines(const std::string& path, const std::vector<std::string>& lines)

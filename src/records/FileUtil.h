@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,12 @@ namespace lumo {
 // Text files are bytes: lines end at CR, LF or CR LF when read, and every line is written
 // with CR LF. Files that hold the user's data are written beside their target and renamed
 // into place, so a crash or a full disk never leaves one half-written.
+
+/**
+ * The line of text that starts at pos, without its break (CR, LF or CR LF); pos moves past
+ * the break. False when pos is at the end of text. Every line splitter here goes through it.
+ */
+bool NextLine(std::string_view text, size_t& pos, std::string_view& line);
 
 /** Splits text into lines at CR, LF or CR LF; the breaks are not part of the lines. */
 void SplitLines(std::string_view text, std::vector<std::string>& lines);
@@ -36,6 +43,13 @@ public:
     /** The next line into line; false at the end of the file. Raises on a read error. */
     bool Next(std::string& line);
 
+    /**
+     * The next block of whole lines, about minSize bytes or more (less at the end of the
+     * file), ending with the break of its last line; split it with NextLine. The view stays
+     * valid until the next call. False at the end of the file. Raises on a read error.
+     */
+    bool NextBlock(std::string_view& lines, size_t minSize = size_t {1} << 24);
+
     /** Bytes consumed so far, for progress reports. */
     unsigned long long Position() const { return m_consumed; }
 
@@ -51,6 +65,14 @@ private:
     unsigned long long m_consumed = 0;
 };
 
+/** Whether a file renamed into place is first synced to the disk. */
+enum class TDurability {
+    /** Synced before the rename: the user's data survives a crash. */
+    kSynced,
+    /** Renamed only: for files that can always be made again, such as report pages. */
+    kRenameOnly,
+};
+
 /**
  * A file written beside its target and renamed into place by Commit. Until then the
  * target is untouched; a writer destroyed without Commit removes its temporary file.
@@ -59,7 +81,7 @@ private:
 class TAtomicFile
 {
 public:
-    explicit TAtomicFile(std::string target);
+    explicit TAtomicFile(std::string target, TDurability durability = TDurability::kSynced);
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
@@ -67,7 +89,7 @@ public:
     void Write(std::string_view bytes);
     /** Writes line followed by CR LF. */
     void WriteLine(std::string_view line);
-    /** Flushes, syncs and renames the file into place. */
+    /** Flushes, syncs (unless renamed only) and renames the file into place. */
     void Commit();
 
     const std::string& Target() const { return m_target; }
@@ -78,11 +100,22 @@ private:
     std::string m_target;
     std::string m_temp;
     std::FILE* m_file = nullptr;
+    std::unique_ptr<char[]> m_buffer;
+    TDurability m_durability;
     bool m_committed = false;
 };
 
 /** Writes bytes to path through TAtomicFile. */
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+/**
+ * Writes bytes to path through TAtomicFile, renamed only, unless the file there already
+ * holds exactly these bytes: then it is left alone. True when it wrote.
+ */
+bool WriteFileIfChanged(const std::string& path, std::string_view bytes);
+
+/** True when the file at path holds exactly bytes (false when it cannot be read). */
+bool FileHolds(const std::string& path, std::string_view bytes);
 
 /** Writes the lines, each followed by CR LF, to path through TAtomicFile. */
 void WriteLines(const std::string& path, const std::vector<std::string>& lines);

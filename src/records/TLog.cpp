@@ -3,7 +3,9 @@
 #include "records/Errors.h"
 #include "records/FileUtil.h"
 #include "records/SjisString.h"
+#include "records/Workers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <sys/stat.h>
@@ -216,7 +218,10 @@ const TLog& TLogs::Get(int index) const
     return m_items[static_cast<size_t>(index)];
 }
 
-void TLogs::AddCopy(const TLog& record)
+namespace {
+
+/** An independent copy of record, with the screen fields written without leading zeros. */
+TLog NormalisedCopy(const TLog& record)
 {
     TLog copy = record;
     // Numbers written back through their setters lose any leading zeros (0800 -> 800).
@@ -231,10 +236,55 @@ void TLogs::AddCopy(const TLog& record)
     normalise(record.ScreenWidth(), &TLog::SetScreenWidth);
     normalise(record.ScreenHeight(), &TLog::SetScreenHeight);
     normalise(record.ColorBits(), &TLog::SetColorBits);
-    m_items.push_back(std::move(copy));
+    return copy;
 }
 
-void TlumoLogs::LoadFromFile(const std::string& path, const TProgressFn& progress)
+/** Parses every line of lines and appends the kept records to out, in order. */
+void ParseLines(std::string_view lines, std::vector<TLog>& out)
+{
+    TlumoLog work;
+    size_t pos = 0;
+    std::string_view line;
+    while (NextLine(lines, pos, line)) {
+        work.ParseLine(line);
+        if (!work.Error())
+            out.push_back(NormalisedCopy(work));
+    }
+}
+
+/**
+ * block divided at line breaks into count ranges of about equal size; a CR LF pair stays
+ * in one range. Later ranges may be empty.
+ */
+std::vector<std::string_view> DivideAtLines(std::string_view block, unsigned count)
+{
+    std::vector<std::string_view> ranges;
+    size_t start = 0;
+    for (unsigned k = 1; k < count; ++k) {
+        size_t end = std::max(start, block.size() / count * k);
+        end = block.find_first_of("\r\n", end);
+        if (end == std::string_view::npos)
+            end = block.size();
+        else
+            end += (block[end] == '\r' && end + 1 < block.size() && block[end + 1] == '\n') ? 2 : 1;
+        ranges.push_back(block.substr(start, end - start));
+        start = end;
+    }
+    ranges.push_back(block.substr(start));
+    return ranges;
+}
+
+// Below this a block is parsed by one thread: starting another costs more than it saves.
+constexpr size_t kSmallBlock = 1 << 18;
+
+} // namespace
+
+void TLogs::AddCopy(const TLog& record)
+{
+    m_items.push_back(NormalisedCopy(record));
+}
+
+void TlumoLogs::LoadFromFile(const std::string& path, const TProgressFn& progress, unsigned workers)
 {
     TLineReader reader(path); // raises before anything changes when the file cannot be opened
     std::uint64_t total = 0;
@@ -244,14 +294,24 @@ void TlumoLogs::LoadFromFile(const std::string& path, const TProgressFn& progres
             total = static_cast<std::uint64_t>(st.st_size);
     }
     Clear();
-    TlumoLog work;
-    std::string line;
-    std::uint64_t lines = 0;
-    while (reader.Next(line)) {
-        work.ParseLine(line);
-        if (!work.Error())
-            AddCopy(work);
-        if (progress && (++lines & 0xFFFF) == 0)
+    // The file is read in blocks of whole lines; each block is divided into line ranges
+    // that the workers parse at once, and their records are appended in the file's order.
+    const unsigned count = WorkerCount(workers);
+    std::vector<std::vector<TLog>> parsed(count);
+    std::string_view block;
+    while (reader.NextBlock(block)) {
+        const unsigned used = block.size() < kSmallBlock ? 1 : count;
+        const auto ranges = DivideAtLines(block, used);
+        const auto errors = RunWorkers(used, [&](unsigned k) { ParseLines(ranges[k], parsed[k]); });
+        for (unsigned k = 0; k < used; ++k) {
+            for (auto& record : parsed[k])
+                m_items.push_back(std::move(record));
+            parsed[k].clear();
+            // A failed range ends the load after the records before the failing line.
+            if (errors[k])
+                std::rethrow_exception(errors[k]);
+        }
+        if (progress)
             progress(reader.Position(), total);
     }
     if (progress)

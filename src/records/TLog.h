@@ -150,8 +150,10 @@ public:
      * Replaces the contents by the kept records of the file at path. A file that cannot be
      * opened raises the file-open error and leaves the list as it was. A time value out of
      * range raises the conversion error; the list then holds the records before it.
+     * The lines are parsed by workers threads at once (0: as many as WorkerCount gives);
+     * the result does not depend on their number.
      */
-    void LoadFromFile(const std::string& path, const TProgressFn& progress = {});
+    void LoadFromFile(const std::string& path, const TProgressFn& progress = {}, unsigned workers = 0);
 };
 
 } // namespace lumo

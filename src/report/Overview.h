@@ -151,7 +151,7 @@ std::vector<std::string> OverviewLines(const TOverviewFigures& figures);
 /**
  * Writes <htmlDir>/index.html: pageTemplate up to its marker line, the overview, then the
  * rest of the template from the marker (marker is the marker line's index, the template's
- * size when it has none). Written beside and renamed into place; returns its path.
+ * size when it has none). Written as a day page is (WriteFileIfChanged); returns its path.
  */
 std::string WriteOverviewPage(const TOverviewFigures& figures, const std::vector<std::string>& pageTemplate,
                               size_t marker, const std::string& htmlDir);

@@ -240,15 +240,21 @@ std::vector<std::string> OverviewLines(const TOverviewFigures& f)
 std::string WriteOverviewPage(const TOverviewFigures& figures, const std::vector<std::string>& pageTemplate,
                               size_t marker, const std::string& htmlDir)
 {
-    TAtomicFile page(JoinPath(htmlDir, kOverviewPageName));
+    // Like a day page: built whole, renamed into place without a sync, left alone when unchanged.
+    std::string page;
+    auto appendLine = [&page](std::string_view line) {
+        page += line;
+        page += "\r\n";
+    };
     for (size_t k = 0; k < marker && k < pageTemplate.size(); ++k)
-        page.WriteLine(pageTemplate[k]);
+        appendLine(pageTemplate[k]);
     for (const auto& line : OverviewLines(figures))
-        page.WriteLine(line);
+        appendLine(line);
     for (size_t k = marker; k < pageTemplate.size(); ++k)
-        page.WriteLine(pageTemplate[k]);
-    page.Commit();
-    return page.Target();
+        appendLine(pageTemplate[k]);
+    const std::string path = JoinPath(htmlDir, kOverviewPageName);
+    WriteFileIfChanged(path, page);
+    return path;
 }
 
 } // namespace lumo

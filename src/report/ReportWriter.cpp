@@ -3,10 +3,14 @@
 #include "records/AppFolder.h"
 #include "records/FileUtil.h"
 #include "records/SjisString.h"
+#include "records/Workers.h"
 #include "report/HtmlText.h"
 #include "report/Navigation.h"
 #include "report/Overview.h"
 
+#include <algorithm>
+#include <atomic>
+#include <map>
 #include <unordered_map>
 
 namespace lumo {
@@ -83,19 +87,18 @@ std::vector<TTemplateLine> AnalyseTable(const std::vector<std::string>& lines)
     return out;
 }
 
-/** The replacement of the placeholder of a row for one record. */
-std::string Replacement(TRow row, const TLog& record)
+/** Appends the replacement of the placeholder of a row for one record to out. */
+void AppendReplacement(std::string& out, TRow row, const TLog& record)
 {
-    std::string out;
     switch (row) {
     case TRow::kTime:
-        out = record.AccessTimeText();
+        out += record.AccessTimeText();
         break;
     case TRow::kPage:
         AppendLinkOrText(out, record.AnalysisPage(), JStrCutBytes(record.AnalysisPage(), 40));
         break;
     case TRow::kHost:
-        out = kHostPlaceholder;
+        out += kHostPlaceholder;
         AppendEscaped(out, record.HostName());
         out += ":";
         AppendEscaped(out, record.IP());
@@ -104,15 +107,15 @@ std::string Replacement(TRow row, const TLog& record)
         out += ")";
         break;
     case TRow::kReferer:
-        out = kRefererPlaceholder;
+        out += kRefererPlaceholder;
         AppendLinkOrText(out, record.Referer(), record.Referer());
         break;
     case TRow::kBrowser:
-        out = kBrowserPlaceholder;
+        out += kBrowserPlaceholder;
         AppendEscaped(out, record.Browser());
         break;
     case TRow::kScreen:
-        out = kScreenPlaceholder;
+        out += kScreenPlaceholder;
         AppendNumber(out, record.ScreenWidthValue());
         out += "x";
         AppendNumber(out, record.ScreenHeightValue());
@@ -123,56 +126,98 @@ std::string Replacement(TRow row, const TLog& record)
     default:
         break;
     }
-    return out;
+}
+
+void AppendLine(std::string& page, std::string_view line)
+{
+    page += line;
+    page += "\r\n";
 }
 
 /** Appends the table lines of one record to page. */
-void WriteTable(TAtomicFile& page, const std::vector<TTemplateLine>& table, const TLog& record, int views)
+void AppendTable(std::string& page, const std::vector<TTemplateLine>& table, const TLog& record, int views)
 {
     for (const auto& line : table) {
         switch (line.row) {
         case TRow::kPlain:
-            page.WriteLine(line.pieces[0]);
+            AppendLine(page, line.pieces[0]);
             break;
-        case TRow::kViews: {
-            std::string text = "      <TD>";
-            text += kViewsPlaceholder;
-            AppendNumber(text, views);
-            text += "</TD>";
-            page.WriteLine(text);
+        case TRow::kViews:
+            page += "      <TD>";
+            page += kViewsPlaceholder;
+            AppendNumber(page, views);
+            AppendLine(page, "</TD>");
             break;
-        }
         case TRow::kTableEnd:
-            page.WriteLine(line.pieces[0]);
-            page.WriteLine("<br>");
+            AppendLine(page, line.pieces[0]);
+            AppendLine(page, "<br>");
             break;
         default: {
-            const std::string value = Replacement(line.row, record);
-            std::string text = line.pieces[0];
+            page += line.pieces[0];
+            const size_t start = page.size();
+            AppendReplacement(page, line.row, record);
+            const size_t length = page.size() - start;
             for (size_t i = 1; i < line.pieces.size(); ++i) {
-                text += value;
-                text += line.pieces[i];
+                if (i > 1) {
+                    // The same replacement again: copied out first, as page may move.
+                    const std::string value = page.substr(start, length);
+                    page += value;
+                }
+                page += line.pieces[i];
             }
-            page.WriteLine(text);
+            page += "\r\n";
         }
         }
     }
-}
-
-/** For every record, how many records up to and including it share its user ID. */
-std::vector<int> AllViewCounts(const TRecordView& records)
-{
-    std::vector<int> counts(static_cast<size_t>(records.Count()));
-    std::unordered_map<std::string_view, int> seen;
-    for (int i = 0; i < records.Count(); ++i)
-        counts[static_cast<size_t>(i)] = ++seen[records.Get(i).UserID()];
-    return counts;
 }
 
 int DayKey(const TLog& record)
 {
     return std::chrono::floor<std::chrono::days>(record.AccessTime()).time_since_epoch().count();
 }
+
+/** One day's page: its records, newest first, and the access time of the newest. */
+struct TDayPage
+{
+    std::vector<int> indexes;
+    std::string timeText;
+    const std::vector<std::string>* navigation = nullptr;
+};
+
+/**
+ * What the report needs of every record, gathered in one walk over the records in their
+ * order: each record's view count and the records of each day. A figure that needs every
+ * record once, in order, belongs in this walk.
+ */
+struct TRecordPass
+{
+    explicit TRecordPass(const TRecordView& records)
+    {
+        const int count = records.Count();
+        views.resize(static_cast<size_t>(count));
+        std::unordered_map<std::string_view, int> seen;
+        std::unordered_map<int, size_t> dayAt;
+        for (int i = 0; i < count; ++i) {
+            const TLog& record = records.Get(i);
+            views[static_cast<size_t>(i)] = ++seen[record.UserID()];
+            const auto [it, added] = dayAt.try_emplace(DayKey(record), days.size());
+            if (added)
+                days.emplace_back();
+            days[it->second].indexes.push_back(i);
+        }
+        // A page lists its records newest first, and the pages are written in the order
+        // of their newest records, newest first: a day occurring in separate runs of an
+        // unsorted list is one page all the same.
+        for (auto& day : days)
+            std::reverse(day.indexes.begin(), day.indexes.end());
+        std::sort(days.begin(), days.end(),
+                  [](const TDayPage& a, const TDayPage& b) { return a.indexes.front() > b.indexes.front(); });
+    }
+
+    /** For every record, how many records up to and including it share its user ID. */
+    std::vector<int> views;
+    std::vector<TDayPage> days;
+};
 
 } // namespace
 
@@ -199,7 +244,7 @@ int CountViews(const TRecordView& records, int index)
 }
 
 TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopOpener& shell,
-                           const TProgressFn& progress)
+                           const TProgressFn& progress, unsigned workers)
 {
     const std::string appDir = GetAppDir();
     const std::string htmlDir = ReportDir();
@@ -213,53 +258,74 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     if (count == 0)
         return summary;
 
-    // The overview counts the same records on the second processor while the pages are written.
+    // The overview counts the same records on a thread of its own while the pages are written.
     TOverviewPass overview(records, std::move(crawlers));
-
-    // Group the records by day, newest index first, so that a day's page holds all its
-    // records even when the day occurs in separate runs of an unsorted list.
-    std::vector<int> dayOrder;
-    std::unordered_map<int, std::vector<int>> days;
-    for (int i = count - 1; i >= 0; --i) {
-        auto [it, added] = days.try_emplace(DayKey(records.Get(i)));
-        if (added)
-            dayOrder.push_back(it->first);
-        it->second.push_back(i);
-    }
-
-    const std::vector<int> views = AllViewCounts(records);
+    TRecordPass pass(records);
     const TNavigation navigation(records);
-    std::vector<std::string> navLines;
+    // The blocks are built here, once per month, so that the workers only read them.
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> blocks;
+    for (auto& day : pass.days) {
+        day.timeText = records.Get(day.indexes.front()).AccessTimeText();
+        auto [it, added] = blocks.try_emplace({DateTextYear(day.timeText), DateTextMonth(day.timeText)});
+        if (added)
+            navigation.Build(day.timeText, it->second);
+        day.navigation = &it->second;
+    }
     size_t marker = 0;
     while (marker < pageTemplate.size() && pageTemplate[marker] != kMarkerLine)
         ++marker;
 
-    std::uint64_t done = 0;
-    for (const int day : dayOrder) {
-        const auto& indexes = days[day];
-        const std::string timeText = records.Get(indexes.front()).AccessTimeText();
-        navigation.Build(timeText, navLines);
-
-        TAtomicFile page(JoinPath(htmlDir, DateTextDate(timeText) + ".html"));
+    auto writePage = [&](const TDayPage& day, std::string& page) {
+        page.clear();
         for (size_t k = 0; k < marker; ++k)
-            page.WriteLine(pageTemplate[k]);
-        for (const auto& line : navLines)
-            page.WriteLine(line);
-        page.WriteLine("<hr>");
-        for (const int i : indexes)
-            WriteTable(page, table, records.Get(i), views[static_cast<size_t>(i)]);
-        page.WriteLine("<hr>");
-        for (const auto& line : navLines)
-            page.WriteLine(line);
+            AppendLine(page, pageTemplate[k]);
+        for (const auto& line : *day.navigation)
+            AppendLine(page, line);
+        AppendLine(page, "<hr>");
+        for (const int i : day.indexes)
+            AppendTable(page, table, records.Get(i), pass.views[static_cast<size_t>(i)]);
+        AppendLine(page, "<hr>");
+        for (const auto& line : *day.navigation)
+            AppendLine(page, line);
         for (size_t k = marker; k < pageTemplate.size(); ++k)
-            page.WriteLine(pageTemplate[k]);
-        page.Commit();
-        ++summary.pagesWritten;
+            AppendLine(page, pageTemplate[k]);
+        // A page can always be written again, so the rename alone makes it durable; a
+        // page that is already there as it would be written is left alone.
+        return WriteFileIfChanged(JoinPath(htmlDir, DateTextDate(day.timeText) + ".html"), page);
+    };
 
-        done += indexes.size();
-        if (progress)
-            progress(done, static_cast<std::uint64_t>(count));
+    // The days are independent: the workers take them in turn, newest first. Only this
+    // thread reports progress, as the shell's progress display belongs to it.
+    const size_t dayCount = pass.days.size();
+    std::vector<std::exception_ptr> failures(dayCount);
+    std::atomic<size_t> nextDay {0};
+    std::atomic<std::uint64_t> done {0};
+    std::atomic<int> unchanged {0};
+    std::atomic<bool> failed {false};
+    RunWorkers(std::min<unsigned>(WorkerCount(workers), static_cast<unsigned>(dayCount)), [&](unsigned worker) {
+        std::string page;
+        for (size_t d = nextDay++; d < dayCount && !failed; d = nextDay++) {
+            try {
+                if (!writePage(pass.days[d], page))
+                    ++unchanged;
+            } catch (...) {
+                failures[d] = std::current_exception();
+                failed = true;
+            }
+            done += pass.days[d].indexes.size();
+            if (worker == 0 && progress)
+                progress(done, static_cast<std::uint64_t>(count));
+        }
+    });
+    // Days are taken in order, so the first failure is the one a single thread meets.
+    for (const auto& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
     }
+    if (progress)
+        progress(static_cast<std::uint64_t>(count), static_cast<std::uint64_t>(count));
+    summary.pagesWritten = static_cast<int>(dayCount);
+    summary.pagesUnchanged = unchanged;
 
     summary.overviewPage = WriteOverviewPage(overview.Finish(), pageTemplate, marker, htmlDir);
     summary.newestPage = JoinPath(htmlDir, DateTextDate(records.Get(count - 1).AccessTimeText()) + ".html");

@@ -12,7 +12,10 @@ namespace lumo {
 /** What a report run did. */
 struct TReportSummary
 {
+    /** The report's pages, one per day, including those already there as they would be written. */
     int pagesWritten = 0;
+    /** Of those, the pages that were already there with the same bytes and were left alone. */
+    int pagesUnchanged = 0;
     /** Full path of the page of the last record's date; empty when nothing was written. */
     std::string newestPage;
     /** Full path of the overview page (html/index.html); empty when nothing was written. */
@@ -24,12 +27,14 @@ struct TReportSummary
  * newpage.html, then the overview of the same records (html/index.html, see Overview.h;
  * crawlers told by <appdir>/crawlers.txt), and when openAfter is set hands the page of the last record's date to
  * shell. Values from the log are escaped; each page is written beside and renamed into
- * place. An empty list writes and opens nothing. Raises the input/output error when html
+ * place, unless the page already there holds the same bytes. The days are divided among
+ * workers threads (0: as many as WorkerCount gives); the pages do not depend on their
+ * number. An empty list writes and opens nothing. Raises the input/output error when html
  * cannot be created, the file-open error for a missing template and the file-create error
  * for a page that cannot be saved.
  */
 TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopOpener& shell,
-                           const TProgressFn& progress = {});
+                           const TProgressFn& progress = {}, unsigned workers = 0);
 
 /**
  * How many records at indexes 0..index have the user ID of record index, byte for byte.
