@@ -1,3 +1,7 @@
 add_executable(lumo_bench_report ${CMAKE_CURRENT_LIST_DIR}/ReportBench.cpp)
 target_link_libraries(lumo_bench_report PRIVATE lumo_report lumo_loggen)
 lumo_sjis_target(lumo_bench_report)
+
+add_executable(lumo_generate_log ${CMAKE_CURRENT_LIST_DIR}/GenerateLog.cpp)
+target_link_libraries(lumo_generate_log PRIVATE lumo_loggen)
+lumo_sjis_target(lumo_generate_log)
