@@ -306,8 +306,12 @@ void TFilterWindow::ShowCounts()
 void TFilterWindow::PushSelection(TListId id)
 {
     m_filter.ClearSelection(id);
-    for (const QModelIndex& index : List(id)->selectionModel()->selectedRows())
-        m_filter.SetSelected(id, index.row(), true);
+    // Walked range by range: selectedRows() takes time that grows with the square of the
+    // number of ranges, seconds for a list of many scattered selected values.
+    for (const QItemSelectionRange& range : List(id)->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            m_filter.SetSelected(id, row, true);
+    }
 }
 
 void TFilterWindow::OnSelectionChanged(TListId id)

@@ -43,6 +43,30 @@ TEST(TLineReader, AgreesWithSplitLinesAcrossBufferBoundaries)
     }
 }
 
+TEST(TLineReader, BlocksHoldWholeLinesWhereverTheBreaksFall)
+{
+    // Blocks of whole lines, split with NextLine, give the lines SplitLines gives, also when
+    // a block would end between the CR and the LF of a pair or inside a long line.
+    TTempDir dir;
+    const std::string text = "ab\r\ncd\ref\n\r\n" + std::string(50, 'x') + "\r\ngh\r\n\r\nij\rk";
+    std::vector<std::string> expected;
+    SplitLines(text, expected);
+    WriteFile(dir / "f.txt", text);
+    for (const size_t minSize : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 60, 1000}) {
+        TLineReader reader(dir / "f.txt");
+        std::vector<std::string> lines;
+        std::string_view block;
+        while (reader.NextBlock(block, minSize)) {
+            size_t pos = 0;
+            std::string_view line;
+            while (NextLine(block, pos, line))
+                lines.emplace_back(line);
+        }
+        EXPECT_EQ(lines, expected) << minSize;
+        EXPECT_EQ(reader.Position(), text.size()) << minSize;
+    }
+}
+
 TEST(SplitLines, LineEnds)
 {
     std::vector<std::string> lines;
@@ -67,6 +91,36 @@ TEST(TAtomicFile, TargetChangesOnlyOnCommit)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
     WriteLines(target, {"a", "b"});
     EXPECT_EQ(ReadFile(target), "a\r\nb\r\n");
+}
+
+TEST(WriteFileIfChanged, LeavesAFileWithTheSameBytesAlone)
+{
+    TTempDir dir;
+    const std::string path = dir / "page.html";
+    auto inode = [&] {
+        struct stat st = {};
+        ::stat(path.c_str(), &st);
+        return st.st_ino;
+    };
+    EXPECT_TRUE(WriteFileIfChanged(path, "abc"));
+    const auto first = inode();
+    EXPECT_FALSE(WriteFileIfChanged(path, "abc"));
+    EXPECT_EQ(inode(), first); // not even renamed over
+    // The same size with other bytes, a longer and a shorter content are written.
+    for (const std::string bytes : {"abd", "abdef", "ab", ""}) {
+        EXPECT_TRUE(WriteFileIfChanged(path, bytes)) << bytes;
+        EXPECT_EQ(ReadFile(path), bytes);
+    }
+    // Longer than one comparison chunk, differing only in the last byte.
+    std::string big((1 << 20) + 10, 'p');
+    EXPECT_TRUE(WriteFileIfChanged(path, big));
+    EXPECT_FALSE(WriteFileIfChanged(path, big));
+    big.back() = 'q';
+    EXPECT_TRUE(WriteFileIfChanged(path, big));
+    EXPECT_EQ(ReadFile(path), big);
+    EXPECT_TRUE(FileHolds(path, big));
+    EXPECT_FALSE(FileHolds(dir / "missing.html", ""));
+    EXPECT_FALSE(FileHolds(dir.Path(), ""));
 }
 
 TEST(TAtomicFile, AFileThatCannotBeCreatedIsAnError)

@@ -177,4 +177,61 @@ TEST(TlumoLogs, ATimeOutOfRangeStopsTheLoadAfterTheRecordsBefore)
     EXPECT_EQ(logs.Count(), 1);
 }
 
+/** Every field of every record, to compare two loads. */
+std::vector<std::string> Dump(const TLogs& logs)
+{
+    std::vector<std::string> out;
+    for (const TLog& r : logs) {
+        std::string fields = r.AccessTimeText();
+        for (const auto field : {r.Number(), r.UserID(), r.IP(), r.HostName(), r.AnalysisPage(), r.Referer(),
+                                 r.Browser(), r.ScreenWidth(), r.ScreenHeight(), r.ColorBits(), r.Extra()}) {
+            fields += '|';
+            fields += field;
+        }
+        out.push_back(std::move(fields));
+    }
+    return out;
+}
+
+struct TSplitLoadCase
+{
+    const char* why;
+    std::string separator; // between the lines
+    long long badAt; // the line whose time is out of range; -1 for none
+};
+
+TEST(TlumoLogs, ThreadsLoadWhatOneThreadLoads)
+{
+    // Large enough for the lines to be divided among threads; mixed line ends and invalid
+    // lines fall wherever the division does.
+    const TSplitLoadCase cases[] = {
+        {"CR LF", "\r\n", -1},
+        {"LF", "\n", -1},
+        {"CR", "\r", -1},
+        {"a time out of range in the second half", "\r\n", 7000},
+        {"a time out of range in the first half", "\r\n", 10},
+    };
+    lumo::test::TTempDir dir;
+    for (const auto& c : cases) {
+        std::string text;
+        for (long long n = 0; n < 8000; ++n) {
+            text += Line(n == c.badAt ? "4294967296" : std::to_string(n * 37));
+            text += n % 13 == 0 ? "\r\nnot a log line\r" : c.separator;
+        }
+        lumo::test::WriteFile(dir / "log.txt", text);
+        TlumoLogs one;
+        TlumoLogs two;
+        if (c.badAt < 0) {
+            one.LoadFromFile(dir / "log.txt", {}, 1);
+            two.LoadFromFile(dir / "log.txt", {}, 2);
+            EXPECT_EQ(one.Count(), 8000) << c.why;
+        } else {
+            EXPECT_THROW(one.LoadFromFile(dir / "log.txt", {}, 1), EConvertError) << c.why;
+            EXPECT_THROW(two.LoadFromFile(dir / "log.txt", {}, 2), EConvertError) << c.why;
+            EXPECT_EQ(one.Count(), c.badAt) << c.why;
+        }
+        EXPECT_EQ(Dump(two), Dump(one)) << c.why;
+    }
+}
+
 } // namespace

@@ -1,0 +1,186 @@
+// Reports written by several threads, over the pages of earlier reports, must be the
+// files a one-thread report writes into an empty folder, byte for byte.
+
+#include "CommProc.h"
+#include "ReportTestSupport.h"
+#include "ReportWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+using namespace lumo;
+using lumo::test::AddRecord;
+using lumo::test::DataPath;
+using lumo::test::JstSeconds;
+using lumo::test::ReadFile;
+using lumo::test::TRecordingShell;
+using lumo::test::TTempDir;
+using lumo::test::WriteFile;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TDay
+{
+    int year;
+    unsigned month, day;
+};
+
+std::vector<TDay> Days(int year, unsigned month, unsigned from, unsigned to)
+{
+    std::vector<TDay> days;
+    for (unsigned d = from; d <= to; ++d)
+        days.push_back({year, month, d});
+    return days;
+}
+
+std::vector<TDay> operator+(std::vector<TDay> a, const std::vector<TDay>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+/** A few records on each day, from users that come back on other days. */
+void FillLog(TLogs& logs, const std::vector<TDay>& days)
+{
+    logs.Clear();
+    int n = 0;
+    for (const auto& [year, month, day] : days) {
+        for (int k = 0; k < 4; ++k, ++n) {
+            AddRecord(logs, JstSeconds(year, month, day, 3 + k * 5, k, n % 60), "u" + std::to_string(n % 7),
+                      "http://www.example.com/p" + std::to_string(n % 5) + ".html?a=1&b=<" + std::to_string(k) + ">");
+        }
+    }
+}
+
+enum class TAction {
+    kReport, // a report of the records of days
+    kReportOneUser, // a report of those of user u1 only, as the filter writes it
+    kChangeTemplate, // text becomes the table template
+    kDeletePage, // the page text is deleted by hand
+};
+
+struct TStep
+{
+    TAction action;
+    std::vector<TDay> days;
+    std::string text;
+};
+
+struct TUpdateCase
+{
+    const char* why;
+    std::vector<TStep> steps;
+    int lastUnchanged; // pages the last report left alone
+};
+
+/** The html folder's files and their bytes. */
+std::map<std::string, std::string> Pages(const std::string& dir)
+{
+    std::map<std::string, std::string> pages;
+    for (const auto& entry : fs::directory_iterator(dir))
+        pages[entry.path().filename().string()] = ReadFile(entry.path().string());
+    return pages;
+}
+
+class ReportUpdateTest : public testing::Test
+{
+protected:
+    void CopyTemplates(const std::string& dir, const std::string& table)
+    {
+        fs::copy_file(DataPath("report/golden/newpage.html"), dir + "/newpage.html",
+                      fs::copy_options::overwrite_existing);
+        WriteFile(dir + "/tablehtml.ini", table);
+    }
+
+    /** The report of the step's records: every record, or those of user u1. */
+    TReportSummary Report(const TStep& step, unsigned workers)
+    {
+        TLogs logs;
+        FillLog(logs, step.days);
+        if (step.action == TAction::kReport)
+            return WriteReport(logs, false, m_shell, {}, workers);
+        std::vector<const TLog*> chosen;
+        for (const TLog& record : logs) {
+            if (record.UserID() == "u1")
+                chosen.push_back(&record);
+        }
+        return WriteReport(TRecordView(chosen), false, m_shell, {}, workers);
+    }
+
+    TRecordingShell m_shell;
+};
+
+TEST_F(ReportUpdateTest, ThreadsAndUnchangedPagesGiveTheFilesOfAOneThreadReport)
+{
+    const auto month = Days(2005, 1, 1, 10) + Days(2005, 2, 1, 5);
+    const auto years = Days(2004, 12, 30, 31) + Days(2005, 1, 1, 3) + Days(2005, 3, 7, 9) + Days(2006, 1, 1, 2);
+    const TUpdateCase cases[] = {
+        {"one day", {{TAction::kReport, Days(2005, 1, 5, 5), ""}}, 0},
+        {"many days over months and years", {{TAction::kReport, years, ""}}, 0},
+        {"the same log again", {{TAction::kReport, month, ""}, {TAction::kReport, month, ""}}, 15},
+        {"a day added: only the pages of its month change",
+         {{TAction::kReport, month, ""}, {TAction::kReport, month + Days(2005, 2, 6, 6), ""}},
+         10},
+        {"a day in a new year added: every page's year row changes",
+         {{TAction::kReport, years, ""}, {TAction::kReport, years + Days(2007, 5, 1, 1), ""}},
+         0},
+        {"a template changed",
+         {{TAction::kReport, month, ""},
+          {TAction::kChangeTemplate, {}, "<TABLE>\r\nブラウザ：\r\n</TABLE>\r\n"},
+          {TAction::kReport, month, ""}},
+         0},
+        {"a page deleted by hand",
+         {{TAction::kReport, month, ""}, {TAction::kDeletePage, {}, "2005-1-3.html"}, {TAction::kReport, month, ""}},
+         14},
+        {"a filtered report after a full one",
+         {{TAction::kReport, month, ""}, {TAction::kReportOneUser, month, ""}},
+         0},
+        {"a full report after a filtered one",
+         {{TAction::kReportOneUser, month, ""}, {TAction::kReport, month, ""}},
+         0},
+    };
+    const std::string goldenTable = ReadFile(DataPath("report/golden/tablehtml.ini"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        // The folder reported into again and again by two threads, and the files expected
+        // in its html: each report's pages from a one-thread report into an empty folder,
+        // over those of the reports before.
+        TTempDir updated;
+        std::string table = goldenTable;
+        CopyTemplates(updated.Path(), table);
+        std::map<std::string, std::string> expected;
+        int unchanged = -1;
+        for (const auto& step : c.steps) {
+            switch (step.action) {
+            case TAction::kChangeTemplate:
+                table = step.text;
+                CopyTemplates(updated.Path(), table);
+                break;
+            case TAction::kDeletePage:
+                fs::remove(updated / ("html/" + step.text));
+                expected.erase(step.text);
+                break;
+            default: {
+                TTempDir fresh;
+                CopyTemplates(fresh.Path(), table);
+                {
+                    TAppDirOverride appDir(fresh.Path());
+                    Report(step, 1);
+                }
+                for (auto& [name, bytes] : Pages(fresh / "html"))
+                    expected[name] = std::move(bytes);
+                TAppDirOverride appDir(updated.Path());
+                unchanged = Report(step, 2).pagesUnchanged;
+            }
+            }
+        }
+        EXPECT_EQ(Pages(updated / "html"), expected);
+        EXPECT_EQ(unchanged, c.lastUnchanged);
+    }
+}
+
+} // namespace
