@@ -1,10 +1,11 @@
 #include "filter/TSelectionIndex.h"
 
 #include "filter/Collation.h"
+#include "records/Workers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string_view>
-#include <unordered_map>
 
 namespace lumo {
 
@@ -15,61 +16,128 @@ void TSelectionIndex::Clear()
     m_records.shrink_to_fit();
 }
 
+namespace {
+
+/**
+ * The groups of one field's values (SameListText), found through an open-addressing table
+ * of hash and group number. The groups' first spellings are copied one after another, so
+ * that a lookup touches one slot and, on a hash match, bytes close to the other spellings
+ * rather than a record anywhere in memory.
+ */
+class TGroupTable
+{
+public:
+    /** The group of value, a new one when it has none yet; exact tells whether value is its first spelling. */
+    std::uint32_t GroupOf(std::string_view value, bool& exact)
+    {
+        if ((m_starts.size() + 1) * 2 > m_slots.size())
+            Grow();
+        const auto hash = static_cast<std::uint32_t>(HashListText(value));
+        for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+            const std::uint64_t slot = m_slots[at];
+            if (slot == 0) {
+                const auto group = static_cast<std::uint32_t>(m_starts.size());
+                m_starts.push_back(m_text.size());
+                m_text.append(value);
+                m_slots[at] = (static_cast<std::uint64_t>(hash) << 32) | (group + 1);
+                exact = true;
+                return group;
+            }
+            if (static_cast<std::uint32_t>(slot >> 32) == hash) {
+                const auto group = static_cast<std::uint32_t>(slot) - 1;
+                const std::string_view first = Spelling(group);
+                exact = first == value;
+                if (exact || SameListText(first, value))
+                    return group;
+            }
+        }
+    }
+
+    std::uint32_t Count() const { return static_cast<std::uint32_t>(m_starts.size()); }
+    std::string_view Spelling(std::uint32_t group) const
+    {
+        const size_t start = m_starts[group];
+        const size_t end = group + 1 < m_starts.size() ? m_starts[group + 1] : m_text.size();
+        return std::string_view(m_text).substr(start, end - start);
+    }
+
+private:
+    void Grow()
+    {
+        std::vector<std::uint64_t> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(1024, old.size() * 2), 0);
+        m_mask = m_slots.size() - 1;
+        for (const std::uint64_t slot : old) {
+            if (slot == 0)
+                continue;
+            size_t at = (slot >> 32) & m_mask;
+            while (m_slots[at] != 0)
+                at = (at + 1) & m_mask;
+            m_slots[at] = slot;
+        }
+    }
+
+    std::vector<std::uint64_t> m_slots; // hash << 32 | group + 1; 0 is empty
+    size_t m_mask = 0;
+    std::string m_text; // the first spellings, one after another
+    std::vector<size_t> m_starts; // group -> where its spelling starts in m_text
+};
+
+} // namespace
+
 TSelectionIndex::TListItems TSelectionIndex::Build(const TLogs& logs)
 {
     Clear();
-    // While gathering, values are views into the records: nothing is copied but the items.
-    struct TGather
-    {
-        std::unordered_map<std::string_view, std::uint32_t, TListTextHash, TListTextEqual> groups;
-        std::vector<std::string_view> spellings; // group -> its first spelling
-    };
-    std::array<TGather, kRecordFieldCount> gather;
-    m_records.reserve(static_cast<size_t>(logs.Count()));
-    for (const TLog& record : logs) {
-        std::array<std::uint32_t, kRecordFieldCount> ids {};
-        for (size_t f = 0; f < kRecordFieldCount; ++f) {
-            TGather& g = gather[f];
-            const std::string_view value = FieldOf(record, static_cast<TRecordField>(f));
-            const auto [it, added] = g.groups.try_emplace(value, static_cast<std::uint32_t>(g.spellings.size()));
-            if (added)
-                g.spellings.push_back(value);
-            ids[f] = it->second | (value == g.spellings[it->second] ? 0u : kVariant);
-        }
-        m_records.push_back(ids);
-    }
-
+    m_records.assign(static_cast<size_t>(logs.Count()), {});
     TListItems items;
-    std::array<std::vector<std::uint32_t>, kRecordFieldCount> itemOfGroup;
-    for (size_t f = 0; f < kRecordFieldCount; ++f) {
-        const auto field = static_cast<TRecordField>(f);
-        TGather& g = gather[f];
-        g.groups = {};
-        std::vector<std::uint32_t> order;
-        order.reserve(g.spellings.size());
-        for (std::uint32_t group = 0; group < g.spellings.size(); ++group) {
-            if (field == TRecordField::HostName && g.spellings[group].empty())
-                continue;
-            order.push_back(group);
+    // The fields are independent: the workers take one at a time, and each writes only its
+    // own field's numbers of the records.
+    std::atomic<size_t> nextField {0};
+    const auto errors = RunWorkers(WorkerCount(), [&](unsigned) {
+        for (size_t f = nextField++; f < kRecordFieldCount; f = nextField++)
+            BuildField(logs, static_cast<TRecordField>(f), items[f]);
+    });
+    for (const auto& error : errors) {
+        if (error) {
+            Clear();
+            std::rethrow_exception(error);
         }
-        if (field == TRecordField::UserID || field == TRecordField::AnalysisPage) {
-            std::sort(order.begin(), order.end(), [&g](std::uint32_t a, std::uint32_t b) {
-                return CompareListText(g.spellings[a], g.spellings[b]) < 0;
-            });
-        }
-        itemOfGroup[f].assign(g.spellings.size(), kNoItem);
-        items[f].reserve(order.size());
-        for (std::uint32_t i = 0; i < order.size(); ++i) {
-            itemOfGroup[f][order[i]] = i;
-            items[f].emplace_back(g.spellings[order[i]]);
-        }
-        m_itemCounts[f] = static_cast<int>(order.size());
-    }
-    for (auto& ids : m_records) {
-        for (size_t f = 0; f < kRecordFieldCount; ++f)
-            ids[f] = itemOfGroup[f][ids[f] & ~kVariant] | (ids[f] & kVariant);
     }
     return items;
+}
+
+void TSelectionIndex::BuildField(const TLogs& logs, TRecordField field, std::vector<std::string>& items)
+{
+    const auto f = static_cast<size_t>(field);
+    TGroupTable groups;
+    auto ids = m_records.begin();
+    for (const TLog& record : logs) {
+        bool exact = true;
+        const std::uint32_t group = groups.GroupOf(FieldOf(record, field), exact);
+        (*ids++)[f] = group | (exact ? 0u : kVariant);
+    }
+
+    std::vector<std::uint32_t> order;
+    order.reserve(groups.Count());
+    for (std::uint32_t group = 0; group < groups.Count(); ++group) {
+        if (field == TRecordField::HostName && groups.Spelling(group).empty())
+            continue;
+        order.push_back(group);
+    }
+    if (field == TRecordField::UserID || field == TRecordField::AnalysisPage) {
+        std::sort(order.begin(), order.end(), [&groups](std::uint32_t a, std::uint32_t b) {
+            return CompareListText(groups.Spelling(a), groups.Spelling(b)) < 0;
+        });
+    }
+    std::vector<std::uint32_t> itemOfGroup(groups.Count(), kNoItem);
+    items.reserve(order.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) {
+        itemOfGroup[order[i]] = i;
+        items.emplace_back(groups.Spelling(order[i]));
+    }
+    m_itemCounts[f] = static_cast<int>(order.size());
+    for (auto& record : m_records)
+        record[f] = itemOfGroup[record[f] & ~kVariant] | (record[f] & kVariant);
 }
 
 void TSelectionIndex::SelectRelated(TRecordField sourceField, const TItemList& source, TRecordField targetField,

@@ -45,6 +45,9 @@ public:
     int RecordCount() const { return static_cast<int>(m_records.size()); }
 
 private:
+    /** Gathers one field: its items, its item count, and its number in every record. */
+    void BuildField(const TLogs& logs, TRecordField field, std::vector<std::string>& items);
+
     // Per record and field: the item index, kNoItem for none; kVariant when the record
     // spells the value otherwise than the item does.
     static constexpr std::uint32_t kVariant = 0x80000000u;

@@ -292,7 +292,10 @@ void TFilterWindow::ShowSelection(TListId id)
             runStart = -1;
         }
     }
-    list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // Cleared first: replacing a selection of many ranges by another in one step takes
+    // time that grows with the product of their numbers of ranges.
+    list->selectionModel()->clearSelection();
+    list->selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 void TFilterWindow::ShowCounts()

@@ -1,0 +1,5 @@
+if(LUMO_BUILD_SHELL)
+    add_executable(lumo_bench_filter_window ${CMAKE_CURRENT_LIST_DIR}/FilterWindowBench.cpp)
+    target_link_libraries(lumo_bench_filter_window PRIVATE lumo_shell_ui lumo_loggen)
+    lumo_utf8_target(lumo_bench_filter_window)
+endif()
