@@ -5,10 +5,10 @@
 
 #include "BenchSupport.h"
 #include "LogGenerator.h"
-#include "TCredentialStore.h"
-#include "TFilterWindow.h"
-#include "TLoginDialog.h"
-#include "TLumoCommands.h"
+#include "acquire/TCredentialStore.h"
+#include "acquire/TLoginDialog.h"
+#include "commands/TLumoCommands.h"
+#include "shell/TFilterWindow.h"
 
 #include <QApplication>
 #include <QItemSelection>
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     TBenchPorts ports(log);
     lumo::TLumoCommands commands(lumo::TLumoPorts {quiet, quiet, ports, ports, ports});
     commands.SetAfterOpenBrowser(false);
-    commands.LogOpen1Click();
+    commands.OpenLogFile();
 
     lumo::shell::TFilterWindow window(commands, [](const std::function<void()>& call, bool) {
         call();

@@ -1,9 +1,9 @@
 // Reports written by several threads, over the pages of earlier reports, must be the
 // files a one-thread report writes into an empty folder, byte for byte.
 
-#include "CommProc.h"
 #include "ReportTestSupport.h"
-#include "ReportWriter.h"
+#include "records/AppFolder.h"
+#include "report/ReportWriter.h"
 
 #include <gtest/gtest.h>
 
