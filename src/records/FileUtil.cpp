@@ -22,7 +22,16 @@ bool NextLine(std::string_view text, size_t& pos, std::string_view& line)
 {
     if (pos >= text.size())
         return false;
-    const size_t end = text.find_first_of("\r\n", pos);
+    // Two single-byte searches, which run over many bytes at a time, rather than a search
+    // for either byte, which looks at one byte at a time.
+    const char* const begin = text.data() + pos;
+    const size_t left = text.size() - pos;
+    const void* lf = std::memchr(begin, '\n', left);
+    const size_t upToLf = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : left;
+    const void* cr = std::memchr(begin, '\r', upToLf);
+    const size_t end = cr ? pos + static_cast<size_t>(static_cast<const char*>(cr) - begin)
+        : lf              ? pos + upToLf
+                          : std::string_view::npos;
     if (end == std::string_view::npos) {
         line = text.substr(pos);
         pos = text.size();
