@@ -5,17 +5,13 @@
 #
 #   bench/compare_goaccess.sh [LINES [RUNS]]      (default 1000000 lines, 5 runs each)
 #
-# Needs a build with the benchmarks (build/, or BUILD_DIR) and the Debian package goaccess.
-set -euo pipefail
+# Needs a build with the benchmarks (build/, or BUILD_DIR); installs goaccess and GNU time
+# when they are missing.
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 LINES="${1:-1000000}"
 RUNS="${2:-5}"
-
-for tool in goaccess /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "missing: $tool (apt-get install goaccess time)" >&2; exit 1; }
-done
+install_missing "${BENCH_PACKAGES[@]}"
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/lumo-vs-goaccess.XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT

@@ -21,6 +21,9 @@ TEST_PACKAGES=(gnome-keyring dbus chromium desktop-file-utils appstream man-db d
 # click and to take pictures, and the browser and font of the pages.
 SCREENSHOT_PACKAGES=(xvfb openbox trayer xdotool scrot chromium fonts-noto-cjk qt6-qpa-plugins)
 
+# What bench/compare_goaccess.sh needs: the program it compares with, and GNU time.
+BENCH_PACKAGES=(goaccess time)
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }

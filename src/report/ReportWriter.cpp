@@ -308,13 +308,13 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
             try {
                 if (!writePage(pass.days[d], page))
                     ++unchanged;
+                done += pass.days[d].indexes.size();
+                if (worker == 0 && progress)
+                    progress(done, static_cast<std::uint64_t>(count));
             } catch (...) {
                 failures[d] = std::current_exception();
                 failed = true;
             }
-            done += pass.days[d].indexes.size();
-            if (worker == 0 && progress)
-                progress(done, static_cast<std::uint64_t>(count));
         }
     });
     // Days are taken in order, so the first failure is the one a single thread meets.
