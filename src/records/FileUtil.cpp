@@ -238,8 +238,14 @@ void TAtomicFile::Write(std::string_view bytes)
 {
     if (!m_file)
         Fail(EBADF);
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
-        Fail(errno);
+    // In pieces no larger than the buffer: a single write of megabytes costs the kernel
+    // several times what the same bytes cost in pieces of a few hundred kilobytes.
+    while (!bytes.empty()) {
+        const size_t n = std::min(bytes.size(), kWriteBuffer);
+        if (std::fwrite(bytes.data(), 1, n, m_file) != n)
+            Fail(errno);
+        bytes.remove_prefix(n);
+    }
 }
 
 void TAtomicFile::WriteLine(std::string_view line)
