@@ -10,11 +10,13 @@
 #include "records/AppFolder.h"
 #include "records/FileUtil.h"
 #include "records/TLog.h"
+#include "report/Overview.h"
 #include "report/ReportWriter.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
