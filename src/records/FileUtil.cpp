@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,31 @@ namespace {
 
 constexpr size_t kReadChunk = 1 << 20;
 constexpr size_t kWriteBuffer = 1 << 18;
+
+/**
+ * The process's file mode mask, as it is now. Linux shows it in /proc; reading it by
+ * setting it would race with another thread creating a file (and could leave it at 0).
+ */
+mode_t ProcessUmask()
+{
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        long mask = -1;
+        while (mask < 0 && std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, "Umask:", 6) == 0)
+                mask = std::strtol(line + 6, nullptr, 8);
+        }
+        std::fclose(status);
+        if (mask >= 0)
+            return static_cast<mode_t>(mask);
+    }
+    static const mode_t once = [] {
+        const mode_t old = ::umask(0);
+        ::umask(old);
+        return old;
+    }();
+    return once;
+}
 
 } // namespace
 
@@ -198,9 +224,7 @@ TAtomicFile::TAtomicFile(std::string target, TDurability durability)
     if (::stat(m_target.c_str(), &st) == 0) {
         ::fchmod(fd, st.st_mode & 07777);
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        ::fchmod(fd, 0666 & ~ProcessUmask());
     }
     m_file = ::fdopen(fd, "wb");
     if (!m_file) {

@@ -123,6 +123,29 @@ TEST(WriteFileIfChanged, LeavesAFileWithTheSameBytesAlone)
     EXPECT_FALSE(FileHolds(dir.Path(), ""));
 }
 
+TEST(TAtomicFile, NewFilesFromSeveralThreadsFollowTheUmaskAndLeaveIt)
+{
+    // Report pages are created by several threads at once; reading the umask must never
+    // change it, not even for a moment.
+    TTempDir dir;
+    const mode_t previous = ::umask(027);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&dir, t] {
+            for (int n = 0; n < 50; ++n)
+                WriteFileIfChanged(dir / ("p" + std::to_string(t) + "-" + std::to_string(n)), "x");
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(::umask(previous), 027u);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        struct stat st = {};
+        ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << entry.path();
+    }
+}
+
 TEST(TAtomicFile, AFileThatCannotBeCreatedIsAnError)
 {
     TTempDir dir;
