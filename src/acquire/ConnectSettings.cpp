@@ -3,6 +3,7 @@
 #include "records/IniFile.h"
 #include "records/SjisString.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace lumo {
@@ -26,6 +27,22 @@ std::string BaseHostOf(const std::string& url)
     if (SplitToList(pieces, rest, "/") >= 1)
         return pieces[0];
     return rest;
+}
+
+std::string LoginURLProblem(const std::string& url)
+{
+    constexpr size_t kMaxLength = 2000;
+    const std::string_view text(url);
+    const bool http = text.size() > 7 && JSameText(text.substr(0, 7), "http://");
+    const bool https = text.size() > 8 && JSameText(text.substr(0, 8), "https://");
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b <= 0x20 || b == 0x7F;
+    });
+    if (text.size() > kMaxLength || !(http || https) || !plain || BaseHostOf(url).empty())
+        return "コントロールパネルのログインページのアドレスは、http:// または https:// で始まる"
+               "アドレスで入力してください (例: http://panel.example.com/login.php)。";
+    return {};
 }
 
 std::string SchemeOf(const std::string& url)

@@ -21,6 +21,13 @@ inline constexpr const char* kConnectFileName = "ConnectIndo.txt";
  */
 std::string BaseHostOf(const std::string& url);
 
+/**
+ * Why url cannot be the control panel's login address (Shift-JIS), or "" when it can: it
+ * must be a whole http:// or https:// address with a host, without blanks or control
+ * characters, at most 2,000 bytes.
+ */
+std::string LoginURLProblem(const std::string& url);
+
 /** "https" when url begins with https:// in any letter case, else "http". */
 std::string SchemeOf(const std::string& url);
 

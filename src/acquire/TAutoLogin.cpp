@@ -1,5 +1,6 @@
 #include "acquire/TAutoLogin.h"
 
+#include "acquire/ChallengePage.h"
 #include "acquire/HtmlAnalysis.h"
 #include "acquire/PrivateFiles.h"
 #include "records/AppFolder.h"
@@ -19,6 +20,14 @@ namespace {
 const char* const kLoginFailed = "自動ログインに失敗しました。チャレンジページを表示します。";
 const char* const kAnalysisFailed = "解析ページへのアクセスに失敗しました。チャレンジページを表示します。";
 const char* const kDownloadFailed = "ダウンロードページへのアクセスに失敗しました。チャレンジページを表示します。";
+
+// A request that fails is named by its step; the client's own text follows on a line of its own.
+const char* const kLoginPageUnreachable = "ログインページを開けませんでした。";
+const char* const kLoginUnreachable = "ログイン情報を送信できませんでした。";
+const char* const kAnalysisUnreachable = "解析ページを開けませんでした。";
+const char* const kPeriodUnreachable = "期間の解析ページを開けませんでした。";
+const char* const kDownloadPageUnreachable = "ダウンロードページを開けませんでした。";
+const char* const kArchiveUnreachable = "ログの書庫をダウンロードできませんでした。";
 
 std::string ChallengePath()
 {
@@ -49,12 +58,28 @@ TAutoLogin::TAutoLogin(TMessenger& messenger, TDesktopOpener& opener, TLoginDial
 TAutoLogin::~TAutoLogin()
 {
     WipeString(m_password);
+    WipeString(m_filledPassword);
+}
+
+template <typename TRequest> auto TAutoLogin::Request(const char* failure, TRequest&& request)
+{
+    try {
+        return request();
+    } catch (const EHttpCancelled&) {
+        throw;
+    } catch (const EHttpCutOff&) {
+        throw;
+    } catch (const EHttpError& e) {
+        throw EHttpError(std::string(failure) + "\n" + e.what());
+    }
 }
 
 bool TAutoLogin::GetLogArchive()
 {
     m_archivePath.clear();
     m_challengePending = false;
+    ReadConnectSettings();
+    ReadCredentials();
     if (UserName.empty() || m_password.empty()) {
         if (EditUserSettings() != 1)
             return false;
@@ -101,7 +126,7 @@ void TAutoLogin::OpenLoginPage()
         r.ExtraLines.push_back("Cookie: " + FixedCookie);
     r.ExtraLines.push_back("Connection: keep-alive");
     r.CookieSite = LoginURL;
-    m_http.Get(LoginURL);
+    Request(kLoginPageUnreachable, [this] { return m_http.Get(LoginURL); });
 }
 
 bool TAutoLogin::Login()
@@ -111,7 +136,7 @@ bool TAutoLogin::Login()
         = {"u=" + UserName, "password=" + m_password, "action=login2", "Submit=%A5%ED%A5%B0%A5%A4%A5%F3"};
     std::string body;
     try {
-        body = m_http.Post(LoginURL, fields);
+        body = Request(kLoginUnreachable, [&] { return m_http.Post(LoginURL, fields); });
     } catch (...) {
         WipeString(fields[1]);
         throw;
@@ -119,7 +144,7 @@ bool TAutoLogin::Login()
     WipeString(fields[1]);
     auto lines = Lines(body);
     AnalysisURL = FindLinkByText(BaseHost, AnalysisKey, lines, SchemeOf(LoginURL));
-    KeepChallengePage(std::move(lines));
+    KeepChallengePage(std::move(lines), LoginURL);
     if (AnalysisURL.empty())
         return Fail(kLoginFailed);
     KeepHttps(AnalysisURL);
@@ -130,8 +155,8 @@ bool TAutoLogin::OpenAnalysisPage()
 {
     Step("解析ページを開いています");
     const std::string scheme = SchemeOf(LoginURL);
-    std::vector<std::string> lines = Lines(m_http.Get(AnalysisURL));
-    KeepChallengePage(lines);
+    std::vector<std::string> lines = Lines(Request(kAnalysisUnreachable, [this] { return m_http.Get(AnalysisURL); }));
+    KeepChallengePage(lines, AnalysisURL);
 
     YesterdayURL = FindLinkByText(BaseHost, YesterdayKey, lines, scheme);
     WeekURL = FindLinkByText(BaseHost, WeekKey, lines, scheme);
@@ -157,7 +182,7 @@ bool TAutoLogin::OpenAnalysisPage()
             return Fail(kAnalysisFailed);
         KeepHttps(*periodURL);
         Step("期間の解析ページを開いています");
-        lines = Lines(m_http.Get(*periodURL));
+        lines = Lines(Request(kPeriodUnreachable, [&] { return m_http.Get(*periodURL); }));
     }
     DownloadPageURL = FindLinkByText(BaseHost, DownloadKey, lines, scheme);
     if (DownloadPageURL.empty())
@@ -170,9 +195,10 @@ bool TAutoLogin::OpenDownloadPage()
 {
     Step("ダウンロードページを開いています");
     m_http.Request.Referer = DownloadPageURL;
-    auto lines = Lines(m_http.Get(DownloadPageURL + "&action=download2"));
+    const std::string pageURL = DownloadPageURL + "&action=download2";
+    auto lines = Lines(Request(kDownloadPageUnreachable, [&] { return m_http.Get(pageURL); }));
     DownloadFileURL = FindLinkByText(BaseHost, DownloadFileTAG, lines, SchemeOf(LoginURL));
-    KeepChallengePage(std::move(lines));
+    KeepChallengePage(std::move(lines), pageURL);
     if (DownloadFileURL.empty())
         return Fail(kDownloadFailed);
     KeepHttps(DownloadFileURL);
@@ -192,13 +218,15 @@ void TAutoLogin::DownloadArchive()
     m_http.SetFileLimits(
         {std::max<std::uint64_t>(1, std::min(m_limits.downloadMaxBytes, room)), m_limits.downloadDeadline});
     TAtomicFile file(path);
-    try {
-        m_http.Get(DownloadFileURL, [&file](std::string_view bytes) { file.Write(bytes); });
-    } catch (const EHttpCutOff& e) {
-        if (e.Reason() != EHttpCutOff::TReason::crCap || room >= m_limits.downloadMaxBytes)
-            throw;
-        throw EHttpCutOff(std::string(e.what()) + "ディスクの空き容量が足りません。", e.Reason());
-    }
+    Request(kArchiveUnreachable, [&] {
+        try {
+            m_http.Get(DownloadFileURL, [&file](std::string_view bytes) { file.Write(bytes); });
+        } catch (const EHttpCutOff& e) {
+            if (e.Reason() != EHttpCutOff::TReason::crCap || room >= m_limits.downloadMaxBytes)
+                throw;
+            throw EHttpCutOff(std::string(e.what()) + "ディスクの空き容量が足りません。", e.Reason());
+        }
+    });
     file.Commit();
     m_archivePath = path;
 }
@@ -226,8 +254,9 @@ std::vector<std::string> TAutoLogin::Lines(const std::string& body) const
     return lines;
 }
 
-void TAutoLogin::KeepChallengePage(std::vector<std::string> lines)
+void TAutoLogin::KeepChallengePage(std::vector<std::string> lines, const std::string& url)
 {
+    DeclareChallengePage(lines, url, m_http.ContentType());
     m_challenge = std::move(lines);
     m_challengePending = true;
 }

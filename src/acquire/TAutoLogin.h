@@ -22,10 +22,17 @@ class TDesktopOpener;
  * by link texts (see HtmlAnalysis.h). One instance lives for the whole program: its HTTP
  * client keeps the session cookies from one run to the next.
  *
+ * ConnectIndo.txt is read afresh whenever it is used (every run, the login dialog, the
+ * control panel's menu item), so an edit takes effect at once. Credentials entered in the
+ * dialog without saving them are kept for the rest of the run instead.
+ *
  * When a link is missing, the user is told which step failed and the last page received,
  * saved as check.html in the application directory (the challenge page), is opened in the
- * browser. HTTP and file errors are not caught. A run cancelled from the progress callback
- * ends with false, shows nothing and changes no file.
+ * browser. The saved page declares its encoding and carries the address it came from as
+ * its base, so the browser shows it as the panel sent it. A failed request raises an
+ * EHttpError whose message names the step before the client's own text; file errors pass
+ * unchanged. A run cancelled from the progress callback ends with false, shows nothing and
+ * changes no file.
  *
  * Every run is bounded by the limits of the shared settings file (see TLimits): each page
  * and the archive have a cap and a deadline besides the stall rule, and the archive may
@@ -53,9 +60,15 @@ public:
     /** Reads ConnectIndo.txt (application directory) and fills the dialog's fields. */
     void DataModuleCreate();
 
+    /** Reads the connection settings (sections GETPRM and TAGSEARCHKEY) afresh. */
+    void ReadConnectSettings();
+
     /**
-     * Shows the login dialog; on OK takes its entries over for this run and, when the
-     * dialog's tick asks for it, saves them. Returns 1 on OK, else 0 (nothing changes).
+     * Reads the settings afresh and shows the login dialog; on OK takes its entries over for
+     * this run and, when the dialog's tick asks for it, saves the credentials. A login
+     * address entered in the dialog that differs from the one in force is written at once
+     * as LoginURL and LoginReferer (after LoginURLProblem, which raises ELumoError when it
+     * is refused). Returns 1 on OK, else 0 (nothing changes).
      */
     int EditUserSettings();
 
@@ -98,12 +111,20 @@ public:
     void DownloadArchive();
 
 private:
+    void ReadCredentials();
+    void FillDialog();
+    void SaveLoginURL(const std::string& url);
     void SavePassword();
     void Step(const std::string& name);
     /** Raises when url would take an https session to plain http. */
     void KeepHttps(const std::string& url) const;
+    /**
+     * Runs one request of the step; a failure other than a cut-off (which names its step
+     * itself) is raised with failure in front of the client's message.
+     */
+    template <typename TRequest> auto Request(const char* failure, TRequest&& request);
     std::vector<std::string> Lines(const std::string& body) const;
-    void KeepChallengePage(std::vector<std::string> lines);
+    void KeepChallengePage(std::vector<std::string> lines, const std::string& url);
     void WriteChallengePage();
     bool Fail(const std::string& message);
 
@@ -120,6 +141,14 @@ private:
     std::string m_archivePath;
     std::vector<std::string> m_challenge;
     bool m_challengePending = false;
+    /** The credentials were entered in the dialog without saving: the file no longer decides them. */
+    bool m_credentialsTyped = false;
+    // What the dialog was last filled with, so that a refill replaces only a changed setting
+    // and what the user typed before a Cancel stays otherwise.
+    bool m_dialogFilled = false;
+    std::string m_filledUser;
+    std::string m_filledPassword;
+    std::string m_filledURL;
 };
 
 } // namespace lumo

@@ -18,8 +18,22 @@ namespace lumo {
 void TAutoLogin::DataModuleCreate()
 {
     m_ini.SetFileName(kConnectFileName);
+    ReadConnectSettings();
+    ReadCredentials();
+    FillDialog();
+}
+
+void TAutoLogin::ReadConnectSettings()
+{
     ReadSettings(m_ini);
+}
+
+void TAutoLogin::ReadCredentials()
+{
+    if (m_credentialsTyped)
+        return;
     UserName = m_ini.ReadString("UserInfo", "UserName", "");
+    explicit_bzero(m_password.data(), m_password.size());
     // A password in the file comes from an earlier installation or a machine without a
     // keyring; it is used as it is until the user saves the login settings again.
     m_password = m_ini.ReadString("UserInfo", "Password", "");
@@ -29,21 +43,58 @@ void TAutoLogin::DataModuleCreate()
             m_password = kept;
         explicit_bzero(kept.data(), kept.size());
     }
-    m_dialog.SetFields(UserName, m_password);
+}
+
+void TAutoLogin::FillDialog()
+{
+    if (!m_dialogFilled || UserName != m_filledUser || m_password != m_filledPassword) {
+        m_dialog.SetFields(UserName, m_password);
+        m_filledUser = UserName;
+        explicit_bzero(m_filledPassword.data(), m_filledPassword.size());
+        m_filledPassword = m_password;
+    }
+    if (!m_dialogFilled || LoginURL != m_filledURL) {
+        m_dialog.SetLoginURL(LoginURL);
+        m_filledURL = LoginURL;
+    }
+    m_dialogFilled = true;
 }
 
 int TAutoLogin::EditUserSettings()
 {
+    ReadConnectSettings();
+    ReadCredentials();
+    FillDialog();
     if (!m_dialog.Execute())
         return 0;
+    const std::string url = m_dialog.LoginURL();
+    if (!url.empty() && url != LoginURL)
+        SaveLoginURL(url);
+    m_filledURL = LoginURL;
     UserName = m_dialog.UserName();
     explicit_bzero(m_password.data(), m_password.size());
     m_password = m_dialog.Password();
+    m_filledUser = UserName;
+    explicit_bzero(m_filledPassword.data(), m_filledPassword.size());
+    m_filledPassword = m_password;
+    m_credentialsTyped = !m_dialog.KeepSettings();
     if (m_dialog.KeepSettings()) {
         m_ini.WriteString("UserInfo", "UserName", UserName);
         SavePassword();
     }
     return 1;
+}
+
+void TAutoLogin::SaveLoginURL(const std::string& url)
+{
+    const std::string problem = LoginURLProblem(url);
+    if (!problem.empty())
+        throw ELumoError(problem);
+    m_ini.WriteString("GETPRM", "LoginURL", url);
+    m_ini.WriteString("GETPRM", "LoginReferer", url);
+    LoginURL = url;
+    LoginReferer = url;
+    BaseHost = BaseHostOf(url);
 }
 
 void TAutoLogin::SavePassword()

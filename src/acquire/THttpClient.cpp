@@ -195,6 +195,14 @@ void THttpClient::SetTimeouts(std::chrono::milliseconds connect, std::chrono::se
     m_stallTime = stall;
 }
 
+std::string THttpClient::ContentType() const
+{
+    const char* type = nullptr;
+    if (curl_easy_getinfo(m_curl->handle, CURLINFO_CONTENT_TYPE, &type) != CURLE_OK || type == nullptr)
+        return {};
+    return type;
+}
+
 std::string THttpClient::EncodeField(std::string_view field)
 {
     static const char kHex[] = "0123456789ABCDEF";

@@ -116,6 +116,9 @@ public:
      */
     std::string Post(const std::string& url, const std::vector<std::string>& fields);
 
+    /** The Content-Type of the last answer, "" when it named none. */
+    std::string ContentType() const;
+
     /** "name=value" with value encoded: letters and digits kept, space as "+", else %XX. */
     static std::string EncodeField(std::string_view field);
 

@@ -1,5 +1,6 @@
 #include "acquire/TTerminalLoginDialog.h"
 
+#include "acquire/ConnectSettings.h"
 #include "records/Charset.h"
 
 #include <optional>
@@ -67,8 +68,42 @@ void TTerminalLoginDialog::SetFields(const std::string& userName, const std::str
     m_password = password;
 }
 
+void TTerminalLoginDialog::SetLoginURL(const std::string& url)
+{
+    if (!m_urlGiven)
+        m_url = url;
+}
+
+void TTerminalLoginDialog::GiveLoginURL(const std::string& url)
+{
+    m_url = url;
+    m_urlGiven = true;
+}
+
+bool TTerminalLoginDialog::AskLoginURL()
+{
+    for (;;) {
+        Prompt(m_url.empty() ? std::string("コントロールパネルのログインページのアドレス: ")
+                             : "コントロールパネルのログインページのアドレス [" + m_url + "]: ");
+        std::string answer;
+        if (!ReadAnswer(answer, false))
+            return false;
+        if (answer.empty())
+            return true;
+        const std::string url = TerminalToSjis(answer);
+        const std::string problem = LoginURLProblem(url);
+        if (problem.empty()) {
+            m_url = url;
+            return true;
+        }
+        Prompt(problem + "\n");
+    }
+}
+
 bool TTerminalLoginDialog::Execute()
 {
+    if (!m_urlGiven && !AskLoginURL())
+        return false;
     std::string user;
     Prompt(m_userName.empty() ? std::string("ユーザ名: ") : "ユーザ名 [" + m_userName + "]: ");
     if (!ReadAnswer(user, false))

@@ -1,6 +1,7 @@
 #include "cli/CliCommon.h"
 
 #include "cli/TTerminalProgress.h"
+#include "commands/OpenCommands.h"
 #include "records/Charset.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ void PrintErr(const std::string& sjis)
 void PrintReportSummary(int records, const TReportSummary& summary)
 {
     if (records == 0 || summary.pagesWritten == 0) {
-        PrintOut("有効な記録がありません。ページは書き出していません。");
+        PrintOut(NoValidRecordMessage());
         return;
     }
     PrintOut(std::to_string(records) + " 件の記録を読み込み、" + std::to_string(summary.pagesWritten)

@@ -22,7 +22,8 @@ Commands (files are read and written in the application folder, below):
   open PATH                copy a log (.txt) or extract an archive into Logs/, then report it,
                            and remember its folder as the "open" folder
   newest                   report the newest archive (*.zip) below the "open" folder
-  login                    ask for the control panel's user name and password and save them
+  login [--url URL]        ask for the control panel's login address (unless --url gives
+                           it), user name and password and save them
   download today|yesterday|week|month
                            fetch the log of that period from the control panel, extend
                            Logs/AllLog.txt and report it

@@ -22,9 +22,16 @@ bool DownloadAndReport(const TDownloadContext& context, TDownloadResult* result)
         throw EArchiveError(RefusedArchiveMessage(context.arc, autoLogin.ArchivePath()));
 
     const std::string loadPath = AppendContinuousLog(extracted, context.messenger);
-    context.loadedLog.LoadFromFile(loadPath, context.progress);
     TDownloadResult done;
     done.loadedPath = loadPath;
+    if (!TlumoLogs::HoldsRecord(loadPath)) {
+        // Nothing to report: the log loaded before stays.
+        if (result)
+            *result = std::move(done);
+        return true;
+    }
+    context.loadedLog.LoadFromFile(loadPath, context.progress);
+    done.recordsLoaded = context.loadedLog.Count();
     done.summary = WriteReport(context.loadedLog, context.afterOpenBrowser, context.shell, context.progress);
     if (result)
         *result = std::move(done);

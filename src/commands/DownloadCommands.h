@@ -36,6 +36,8 @@ struct TDownloadResult
 {
     /** The file loaded: the continuous log, or the downloaded log alone. */
     std::string loadedPath;
+    /** The records loaded; 0 when that file held no valid line (nothing loaded or written). */
+    int recordsLoaded = 0;
     TReportSummary summary;
 };
 
@@ -47,7 +49,8 @@ struct TDownloadResult
  * Returns false, having changed no file, when the login dialog was cancelled, a page of
  * the control panel lacked its link (the module has shown its message and the challenge
  * page) or the run was cancelled from the progress callback; true once the report is
- * written. Raises the archive error naming the archive when it does not hold exactly one
+ * written, or once the log to load turned out to hold no valid line (loadedLog then stays
+ * as it was). Raises the archive error naming the archive when it does not hold exactly one
  * .txt log (the continuous log is then unchanged), and passes on the errors of the HTTP
  * client, the archive reader, the continuous log, the loader and the report writer.
  */

@@ -110,12 +110,21 @@ TOpenResult LoadAndReport(const std::string& path, const TOpenContext& context)
 {
     TOpenResult result;
     result.loadedPath = path;
+    // A file without a valid line would leave nothing loaded: the log loaded before stays.
+    if (!TlumoLogs::HoldsRecord(path))
+        return result;
     context.loadedLog.LoadFromFile(path, context.progress);
+    result.recordsLoaded = context.loadedLog.Count();
     result.summary = WriteReport(context.loadedLog, context.afterOpenBrowser, context.shell, context.progress);
     return result;
 }
 
 } // namespace
+
+std::string NoValidRecordMessage()
+{
+    return "有効な記録がありません。ページは書き出していません。";
+}
 
 std::string StoreInLogs(const std::string& path)
 {
@@ -142,7 +151,7 @@ TOpenResult OpenLogPath(const std::string& chosen, const TOpenContext& context)
         RaiseFileOpen(chosen, ENOENT);
     const std::string log = IsTextLogName(chosen) ? chosen : ExtractArchive(chosen, context.arc);
     TOpenResult result = LoadAndReport(StoreInLogs(log), context);
-    if (context.loadedLog.Count() > 0)
+    if (result.recordsLoaded > 0)
         context.ini.WriteString("LOG", "OPENDIR", ExtractFileDir(chosen));
     return result;
 }

@@ -37,8 +37,16 @@ struct TOpenResult
 {
     /** The file that was loaded, always inside <appdir>/Logs. */
     std::string loadedPath;
+    /**
+     * The records loaded; 0 when the file held no valid line: then the loaded log stays as
+     * it was and nothing is written.
+     */
+    int recordsLoaded = 0;
     TReportSummary summary;
 };
+
+/** What a command says of a log without a single valid line (Shift-JIS). */
+std::string NoValidRecordMessage();
 
 /**
  * Opens the log at chosen and reports it, as the file-open command does with the file the
@@ -47,7 +55,8 @@ struct TOpenResult
  * A name ending in ".txt" (any letter case) is a text log; any other name is an archive
  * whose one .txt entry is extracted into <appdir>/Logs. A log outside <appdir>/Logs is
  * copied there (see StoreInLogs), and the file in Logs is loaded and reported. When the
- * log held at least one record, the folder of chosen is stored as "OPENDIR".
+ * log holds no valid line, the loaded log is kept and nothing is written (recordsLoaded
+ * is 0); otherwise the folder of chosen is stored as "OPENDIR".
  *
  * Raises: the input/output error when Logs cannot be created; the file-open error when
  * chosen does not exist or the log cannot be read; the archive error when the archive

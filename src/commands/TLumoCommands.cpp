@@ -38,7 +38,13 @@ bool TLumoCommands::ShowFilter()
 
 bool TLumoCommands::OpenLogFile(TOpenResult* result)
 {
-    return lumo::OpenLogFile(m_ports.fileDialog, OpenContext(), result);
+    TOpenResult done;
+    if (!lumo::OpenLogFile(m_ports.fileDialog, OpenContext(), &done))
+        return false;
+    Loaded(done.recordsLoaded, done.summary, m_afterOpenBrowser);
+    if (result)
+        *result = std::move(done);
+    return true;
 }
 
 void TLumoCommands::FindNewestArchive()
@@ -48,7 +54,9 @@ void TLumoCommands::FindNewestArchive()
 
 TOpenResult TLumoCommands::ReportNewestArchive()
 {
-    return lumo::ReportNewestArchive(m_newest.NewestArchive(), OpenContext());
+    TOpenResult done = lumo::ReportNewestArchive(m_newest.NewestArchive(), OpenContext());
+    Loaded(done.recordsLoaded, done.summary, m_afterOpenBrowser);
+    return done;
 }
 
 void TLumoCommands::EditLogin()
@@ -58,7 +66,31 @@ void TLumoCommands::EditLogin()
 
 bool TLumoCommands::Download(TDownloadPeriod period, TDownloadResult* result)
 {
-    return DownloadPeriod(period, DownloadContext(), result);
+    TDownloadResult done;
+    if (!DownloadPeriod(period, DownloadContext(), &done))
+        return false;
+    Loaded(done.recordsLoaded, done.summary, m_afterOpenBrowser);
+    if (result)
+        *result = std::move(done);
+    return true;
+}
+
+void TLumoCommands::Loaded(int records, const TReportSummary& summary, bool opened)
+{
+    if (records == 0) {
+        std::string message = NoValidRecordMessage();
+        if (m_loadedLog.Count() > 0)
+            message += "\n前に読み込んだログはそのままです。";
+        m_ports.messenger.ShowInfo(message);
+        return;
+    }
+    if (summary.pagesWritten == 0)
+        return;
+    ++m_lastReport.serial;
+    m_lastReport.records = records;
+    m_lastReport.pages = summary.pagesWritten;
+    m_lastReport.newestPage = summary.newestPage;
+    m_lastReport.opened = opened;
 }
 
 void TLumoCommands::OpenOverview()
@@ -72,11 +104,13 @@ void TLumoCommands::OpenOverview()
 
 void TLumoCommands::OpenControlPanel()
 {
+    m_autoLogin.ReadConnectSettings();
     m_ports.shell.ExecuteFile(m_autoLogin.LoginURL);
 }
 
-std::string TLumoCommands::ControlPanelCaption() const
+std::string TLumoCommands::ControlPanelCaption()
 {
+    m_autoLogin.ReadConnectSettings();
     return m_autoLogin.BaseHost.empty() ? ControlPanelHost() : m_autoLogin.BaseHost;
 }
 
@@ -102,6 +136,11 @@ void TLumoCommands::SetStartAtLogin(bool on)
         TrayAutostart().Remove();
 }
 
+void TLumoCommands::OpenPage(const std::string& path)
+{
+    m_ports.shell.ExecuteFile(path);
+}
+
 void TLumoCommands::FilterShown()
 {
     m_filter.OnShow(m_loadedLog, m_afterOpenBrowser);
@@ -117,7 +156,17 @@ void TLumoCommands::FilterRefill()
 TFilterSummary TLumoCommands::WriteFilteredReport()
 {
     m_afterOpenBrowser = m_filter.RunBrowser();
-    return m_filter.ApplyFilter(m_loadedLog, m_ports.shell, m_progress);
+    if (m_filter.RangeReversed()) {
+        m_ports.messenger.ShowInfo("終了日が開始日より前になっています。期間を直してから「更新」を押してください。");
+        return {};
+    }
+    TFilterSummary summary = m_filter.ApplyFilter(m_loadedLog, m_ports.shell, m_progress);
+    if (summary.pagesWritten == 0) {
+        m_ports.messenger.ShowInfo("条件に合う記録がありません。ページは書き出していません。");
+        return summary;
+    }
+    Loaded(summary.recordsSelected, summary, m_afterOpenBrowser);
+    return summary;
 }
 
 void TLumoCommands::FilterClosed()

@@ -27,6 +27,19 @@ struct TLumoPorts
     TCredentialStore& credentials;
 };
 
+/** What the last command that wrote a report did, for a notice when no browser shows it. */
+struct TReportNotice
+{
+    /** Counts the reports written in this run; 0 before the first. */
+    unsigned serial = 0;
+    int records = 0;
+    int pages = 0;
+    /** The page of the newest day. */
+    std::string newestPage;
+    /** Whether the report was handed to the browser. */
+    bool opened = false;
+};
+
 /**
  * The long-lived objects of a run and the commands of the tray menu, free of any widget:
  * the loaded log, the "open the browser afterwards" tick, the shared settings file, the
@@ -64,7 +77,11 @@ public:
      * message "先にログファイルを読みこんでください。" is shown instead and false returned.
      */
     bool ShowFilter();
-    /** "ﾛｸﾞﾌｧｲﾙを開く": false when the dialog was cancelled. */
+    /**
+     * "ﾛｸﾞﾌｧｲﾙを開く": false when the dialog was cancelled. A log without a valid line is
+     * said so in the information box and the log loaded before stays (as with every
+     * command that loads a log).
+     */
     bool OpenLogFile(TOpenResult* result = nullptr);
     /** The "最新ｱｰｶｲﾌﾞ" submenu opens: searches for the newest archive (see Newest()). */
     void FindNewestArchive();
@@ -79,10 +96,15 @@ public:
      * browser; when there is none yet, says so instead.
      */
     void OpenOverview();
-    /** The control panel's item: opens its login page (LoginURL of ConnectIndo.txt) in the browser. */
+    /** The control panel's item: opens its login page (LoginURL of ConnectIndo.txt, read afresh) in the browser. */
     void OpenControlPanel();
-    /** The caption of that item: the control panel's host (Shift-JIS). */
-    std::string ControlPanelCaption() const;
+    /** The caption of that item: the control panel's host (Shift-JIS), from ConnectIndo.txt read afresh. */
+    std::string ControlPanelCaption();
+
+    /** What the last report did (see TReportNotice). */
+    const TReportNotice& LastReport() const { return m_lastReport; }
+    /** Hands a report page to the browser (the notice of a report was clicked). */
+    void OpenPage(const std::string& path);
     /** The check item "ログイン時に起動": whether the desktop's autostart entry is there. */
     bool StartsAtLogin() const;
     /** Writes the autostart entry for the tray program beside this program, or removes it. */
@@ -99,7 +121,9 @@ public:
     void FilterRefill();
     /**
      * "更新": the browser tick of the window becomes the menu's tick, then the filtered
-     * report is written. On an error the window stays open with its settings as they are.
+     * report is written. An end date before the start date, or a filter that no record
+     * passes, is said in the information box and nothing is written (pagesWritten 0: the
+     * window stays open). On an error the window stays open with its settings as they are.
      */
     TFilterSummary WriteFilteredReport();
     /**
@@ -112,6 +136,8 @@ public:
 private:
     TOpenContext OpenContext();
     TDownloadContext DownloadContext();
+    /** After a command that loaded a log: the notice of its report, or the word that it held no record. */
+    void Loaded(int records, const TReportSummary& summary, bool opened);
 
     TLumoPorts m_ports;
     TIniFile m_settings;
@@ -122,6 +148,7 @@ private:
     TLogArchive m_arc;
     TAutoLogin m_autoLogin;
     TProgressFn m_progress;
+    TReportNotice m_lastReport;
 };
 
 } // namespace lumo

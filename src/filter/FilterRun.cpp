@@ -16,6 +16,12 @@ TFilterBounds TFilterState::Bounds() const
                       text(TDateFieldId::EndYear), text(TDateFieldId::EndMonth), text(TDateFieldId::EndDay));
 }
 
+bool TFilterState::RangeReversed() const
+{
+    const TFilterBounds bounds = Bounds();
+    return bounds.end < bounds.start;
+}
+
 TFilterSelection TFilterState::SelectRecords(const TLogs& logs) const
 {
     const TFilterBounds bounds = Bounds();

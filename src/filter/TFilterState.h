@@ -173,6 +173,8 @@ public:
      * record, the loaded list itself is chosen. Raises the conversion errors of ReadBounds.
      */
     TFilterSelection SelectRecords(const TLogs& logs) const;
+    /** Whether the end date lies before the start date. Raises the conversion errors of ReadBounds. */
+    bool RangeReversed() const;
     /**
      * Writes the report of SelectRecords, opening it afterwards when the browser check box
      * is set. Nothing in the state changes; errors leave it as it was.

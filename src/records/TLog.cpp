@@ -318,4 +318,17 @@ void TlumoLogs::LoadFromFile(const std::string& path, const TProgressFn& progres
         progress(reader.Position(), total);
 }
 
+bool TlumoLogs::HoldsRecord(const std::string& path)
+{
+    TLineReader reader(path);
+    TlumoLog work;
+    std::string line;
+    while (reader.Next(line)) {
+        work.ParseLine(line);
+        if (!work.Error())
+            return true;
+    }
+    return false;
+}
+
 } // namespace lumo

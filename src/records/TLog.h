@@ -154,6 +154,12 @@ public:
      * the result does not depend on their number.
      */
     void LoadFromFile(const std::string& path, const TProgressFn& progress = {}, unsigned workers = 0);
+
+    /**
+     * Whether the file at path holds at least one line that LoadFromFile would keep; reads
+     * only up to that line. Raises like LoadFromFile.
+     */
+    static bool HoldsRecord(const std::string& path);
 };
 
 } // namespace lumo

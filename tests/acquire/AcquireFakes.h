@@ -49,9 +49,14 @@ public:
         pass = password;
         ++filled;
     }
+    void SetLoginURL(const std::string& address) override { url = address; }
     bool Execute() override
     {
         ++shown;
+        shownURL = url;
+        shownUser = user;
+        if (!typedURL.empty())
+            url = typedURL;
         if (!answerOk)
             return false;
         user = typedUser;
@@ -61,16 +66,21 @@ public:
     std::string UserName() const override { return user; }
     std::string Password() const override { return pass; }
     bool KeepSettings() const override { return keep; }
+    std::string LoginURL() const override { return url; }
 
     // What the user does at the next showing.
     bool answerOk = true;
+    std::string typedURL; // "" leaves the address field as it is
     std::string typedUser;
     std::string typedPassword;
     bool keep = false;
 
-    // The fields as they stand, and how often the dialog was used.
+    // The fields as they stand, what the last showing presented, and how often the dialog was used.
+    std::string url;
     std::string user;
     std::string pass;
+    std::string shownURL;
+    std::string shownUser;
     int filled = 0;
     int shown = 0;
 };

@@ -40,6 +40,29 @@ TEST(SchemeOf, HttpsInAnyCase)
     EXPECT_EQ(SchemeOf("h/x"), "http");
 }
 
+TEST(LoginURLProblem, AcceptsWholeHttpAddressesOnly)
+{
+    const struct
+    {
+        std::string url;
+        bool accepted;
+    } cases[] = {
+        {"http://panel.example.com/login.php", true},
+        {"HTTPS://cp.example.net:8443/login.php", true},
+        {"http://127.0.0.1:8080", true},
+        {"", false},
+        {"panel.example.com/login.php", false},
+        {"ftp://panel.example.com/login.php", false},
+        {"http://", false},
+        {"http:///login.php", false},
+        {"http://panel example.com/", false},
+        {"http://panel.example.com/\r\nX: 1", false},
+        {"http://h/" + std::string(2000, 'a'), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoginURLProblem(c.url).empty(), c.accepted) << c.url;
+}
+
 class ConnectSettingsTest : public TAcquireTest
 {
 protected:
@@ -183,6 +206,80 @@ TEST_F(ConnectSettingsTest, EmptyEntriesAreSavedToo)
     EXPECT_EQ(m_login.EditUserSettings(), 1);
     EXPECT_EQ(ReadFile(SettingsFile()), "[UserInfo]\r\nUserName=\r\n");
     EXPECT_EQ((m_keyring.entries[{ControlPanelLoginURL(), ""}]), "");
+}
+
+TEST_F(ConnectSettingsTest, TheDialogGivesThePanelsAddress)
+{
+    // A fresh folder: the dialog shows the placeholder address, the user enters the panel's.
+    m_login.DataModuleCreate();
+    m_dialog.typedURL = "https://cp.example.net:8443/login.php";
+    m_dialog.typedUser = "taro";
+    m_dialog.typedPassword = "pw";
+    EXPECT_EQ(m_login.EditUserSettings(), 1);
+    EXPECT_EQ(m_dialog.shownURL, ControlPanelLoginURL());
+    EXPECT_EQ(m_login.LoginURL, "https://cp.example.net:8443/login.php");
+    EXPECT_EQ(m_login.LoginReferer, "https://cp.example.net:8443/login.php");
+    EXPECT_EQ(m_login.BaseHost, "cp.example.net:8443");
+    // The address is saved even without the tick (the credentials are not).
+    EXPECT_EQ(ReadFile(SettingsFile()),
+              "[GETPRM]\r\nLoginURL=https://cp.example.net:8443/login.php\r\n"
+              "LoginReferer=https://cp.example.net:8443/login.php\r\n");
+    EXPECT_TRUE(m_keyring.entries.empty());
+
+    // The password is filed under the new address.
+    m_dialog.typedURL = "http://panel2.example.org/login.php";
+    m_dialog.keep = true;
+    EXPECT_EQ(m_login.EditUserSettings(), 1);
+    EXPECT_EQ((m_keyring.entries[{"http://panel2.example.org/login.php", "taro"}]), "pw");
+
+    // An address that cannot be one is refused and nothing is written.
+    const std::string before = ReadFile(SettingsFile());
+    m_dialog.typedURL = "panel3.example.org";
+    EXPECT_THROW(m_login.EditUserSettings(), ELumoError);
+    EXPECT_EQ(m_login.LoginURL, "http://panel2.example.org/login.php");
+    EXPECT_EQ(ReadFile(SettingsFile()), before);
+}
+
+TEST_F(ConnectSettingsTest, TheDialogShowsTheFileAsItIsNowAndKeepsWhatWasTypedOtherwise)
+{
+    WriteFile(SettingsFile(), "[UserInfo]\r\nUserName=taro\r\nPassword=pw\r\n");
+    m_login.DataModuleCreate();
+
+    // Typed, then cancelled: the next showing presents the typed text again.
+    m_dialog.answerOk = false;
+    m_dialog.typedURL = "http://typed.example/login.php";
+    m_dialog.user = "typed";
+    EXPECT_EQ(m_login.EditUserSettings(), 0);
+    EXPECT_EQ(m_login.EditUserSettings(), 0);
+    EXPECT_EQ(m_dialog.shownURL, "http://typed.example/login.php");
+    EXPECT_EQ(m_dialog.shownUser, "typed");
+
+    // The file edited meanwhile: the dialog shows what it holds now.
+    m_dialog.typedURL.clear();
+    WriteFile(
+        SettingsFile(),
+        "[GETPRM]\r\nLoginURL=http://edited.example/login.php\r\n[UserInfo]\r\nUserName=hanako\r\nPassword=pw\r\n");
+    EXPECT_EQ(m_login.EditUserSettings(), 0);
+    EXPECT_EQ(m_dialog.shownURL, "http://edited.example/login.php");
+    EXPECT_EQ(m_dialog.shownUser, "hanako");
+    EXPECT_EQ(m_login.LoginURL, "http://edited.example/login.php");
+}
+
+TEST_F(ConnectSettingsTest, CredentialsEnteredWithoutSavingOutliveAReadOfTheFile)
+{
+    WriteFile(SettingsFile(), "[UserInfo]\r\nUserName=taro\r\nPassword=pw\r\n");
+    m_login.DataModuleCreate();
+    m_dialog.typedUser = "hanako";
+    m_dialog.typedPassword = "for now";
+    EXPECT_EQ(m_login.EditUserSettings(), 1);
+    WriteFile(SettingsFile(),
+              "[GETPRM]\r\nLoginURL=http://edited.example/login.php\r\n[UserInfo]\r\nUserName=jiro\r\n");
+    m_login.ReadConnectSettings();
+    m_dialog.answerOk = false;
+    EXPECT_EQ(m_login.EditUserSettings(), 0);
+    EXPECT_EQ(m_login.UserName, "hanako");
+    EXPECT_TRUE(m_login.HasPassword());
+    EXPECT_EQ(m_login.LoginURL, "http://edited.example/login.php") << "the address is still read afresh";
 }
 
 TEST_F(ConnectSettingsTest, AFailedWriteRaisesAfterTakingTheEntries)

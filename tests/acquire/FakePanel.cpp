@@ -275,14 +275,19 @@ void TFakePanel::TImpl::Routes()
             r.headers.emplace_back(h.first, h.second);
         std::lock_guard lock(mutex);
         requests.push_back(std::move(r));
-        if (const auto it = fails.find(req.path); it != fails.end()) {
+        auto it = fails.find(req.method + " " + req.path);
+        if (it == fails.end())
+            it = fails.find(req.target);
+        if (it == fails.end())
+            it = fails.find(req.path);
+        if (it != fails.end()) {
             res.status = it->second;
             res.set_content("<html><body>error</body></html>", "text/html");
             return httplib::Server::HandlerResponse::Handled;
         }
-        if (const auto it = redirects.find(req.path); it != redirects.end()) {
+        if (const auto to = redirects.find(req.path); to != redirects.end()) {
             res.status = 302;
-            res.set_header("Location", it->second);
+            res.set_header("Location", to->second);
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;

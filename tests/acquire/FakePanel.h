@@ -78,7 +78,11 @@ public:
     /** Serves the link's text without its anchor. */
     void OmitLink(TPanelLink link);
 
-    /** Answers requests for path with status and a short page. */
+    /**
+     * Answers requests for path with status and a short page. path may carry the query
+     * ("/analysis.php?term=week") or begin with the method ("POST /login.php") to fail
+     * only those requests.
+     */
     void FailPath(const std::string& path, int status);
     /** Answers requests for path with a 302 to location. */
     void RedirectPath(const std::string& path, const std::string& location);

@@ -200,17 +200,29 @@ TEST_F(AutoLoginTest, AMissingLinkEndsTheRunWithItsMessage)
     }
 }
 
-TEST_F(AutoLoginTest, HttpErrorsEndTheRunAndReachTheCaller)
+TEST_F(AutoLoginTest, AFailedRequestNamesItsStepBeforeTheClientsText)
 {
     const struct
     {
         const char* why;
-        std::string path;
+        std::string failed; // what the panel fails (see FailPath); "" for an address nobody answers
         bool redirect;
+        int period;
         const char* message;
+        const char* detail;
     } cases[] = {
-        {"a server error on the download page", "/download.php", false, "HTTP/1.1 500 Internal Server Error"},
-        {"a redirect instead of the analysis page", "/analysis.php", true, "HTTP/1.1 302 Found"},
+        {"nobody answers at the address", "", false, 0, "ログインページを開けませんでした。", "127.0.0.1"},
+        {"the login page", "GET /login.php", false, 0, "ログインページを開けませんでした。",
+         "HTTP/1.1 500 Internal Server Error"},
+        {"the login", "POST /login.php", false, 0, "ログイン情報を送信できませんでした。", "500 Internal Server Error"},
+        {"a redirect instead of the analysis page", "/analysis.php", true, 0, "解析ページを開けませんでした。",
+         "HTTP/1.1 302 Found"},
+        {"the period page", "/analysis.php?term=week", false, 2, "期間の解析ページを開けませんでした。",
+         "HTTP/1.1 500 Internal Server Error"},
+        {"the download page", "/download.php", false, 0, "ダウンロードページを開けませんでした。",
+         "HTTP/1.1 500 Internal Server Error"},
+        {"the archive", "/files/log_month.zip", false, 3, "ログの書庫をダウンロードできませんでした。",
+         "HTTP/1.1 500 Internal Server Error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -218,22 +230,70 @@ TEST_F(AutoLoginTest, HttpErrorsEndTheRunAndReachTheCaller)
         panel.Start();
         panel.SetCredentials("taro", "pa ss%");
         if (c.redirect)
-            panel.RedirectPath(c.path, "/login.php");
-        else
-            panel.FailPath(c.path, 500);
-        WriteSettings(panel.LoginURL(), "taro", "pa ss%");
+            panel.RedirectPath(c.failed, "/login.php");
+        else if (!c.failed.empty())
+            panel.FailPath(c.failed, 500);
+        // Port 1 of the loopback interface: nothing listens there.
+        WriteSettings(c.failed.empty() ? "http://127.0.0.1:1/login.php" : panel.LoginURL(), "taro", "pa ss%");
         TAutoLogin login(m_messenger, m_shell, m_dialog, m_keyring);
         login.DataModuleCreate();
+        login.Period = c.period;
         try {
             login.GetLogArchive();
             ADD_FAILURE() << "no error";
         } catch (const EHttpError& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind(std::string(c.message) + "\n", 0), 0u) << text;
+            EXPECT_NE(text.find(c.detail), std::string::npos) << text;
         }
         EXPECT_EQ(login.ArchivePath(), "");
         EXPECT_FALSE(FileExists(ArchiveFile()));
     }
     EXPECT_TRUE(m_messenger.messages.empty());
+}
+
+TEST_F(AutoLoginTest, TheChallengePageDeclaresItsEncodingAndLeadsToThePanel)
+{
+    // The panel names its encoding only in the answer's header, as EUC-JP.
+    m_panel.SetCredentials("taro", "other");
+    EXPECT_FALSE(Login().GetLogArchive());
+    const std::string page = ReadFile(ChallengeFile());
+    const std::string added = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">"
+                              "<base href=\""
+        + m_panel.LoginURL() + "\">";
+    const size_t at = page.find(added);
+    ASSERT_NE(at, std::string::npos) << page;
+    EXPECT_EQ(page.substr(0, at), "<html>") << "right after the html tag, as the page has no head";
+    // Everything else is the page's own bytes.
+    std::string rest = page;
+    rest.erase(at, added.size());
+    EXPECT_EQ(rest,
+              SjisToEuc("<html><body>\r\n<font color=red>ユーザー名またはパスワードが違います。</font><br>\r\n"
+                        "<a href=\"login.php\">ログイン画面へ戻る</a>\r\n</body></html>\r\n"));
+
+    // The download page carries its own address, & written as in any attribute.
+    m_panel.OmitLink(TPanelLink::DownloadFile);
+    m_panel.SetCredentials("taro", "pa ss%");
+    EXPECT_FALSE(Login().GetLogArchive());
+    EXPECT_NE(ReadFile(ChallengeFile())
+                  .find("<base href=\"http://" + m_panel.Host() + "/download.php?term=today&amp;action=download2\">"),
+              std::string::npos);
+}
+
+TEST_F(AutoLoginTest, EveryRunReadsTheSettingsAfresh)
+{
+    // Started before the panel's address was known.
+    WriteSettings("http://127.0.0.1:1/login.php", "taro", "pa ss%");
+    EXPECT_THROW(Login().GetLogArchive(), EHttpError);
+    EXPECT_TRUE(m_panel.Requests().empty());
+
+    // The address and the credentials edited in the file take effect at the next run.
+    m_panel.SetCredentials("hanako", "new");
+    WriteSettings(m_panel.LoginURL(), "hanako", "new");
+    ASSERT_TRUE(Login().GetLogArchive());
+    EXPECT_EQ(Login().BaseHost, m_panel.Host());
+    EXPECT_EQ(m_panel.Requests().at(0).Header("Referer"), m_panel.LoginURL());
+    EXPECT_EQ(m_dialog.shown, 0);
 }
 
 TEST_F(AutoLoginTest, AStalledAnswerEndsWithAnError)

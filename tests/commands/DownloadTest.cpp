@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace lumo;
@@ -210,6 +211,109 @@ TEST_F(DownloadTest, ACancelledLoginChangesNoFile)
     EXPECT_TRUE(m_panel.Requests().empty());
     EXPECT_TRUE(m_messenger.messages.empty());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), before);
+}
+
+TEST_F(DownloadTest, ALogWithoutAValidLineSaysSoAndKeepsTheLogLoadedBefore)
+{
+    auto commands = Start();
+    WriteFile(m_dir / "earlier.txt", Lines(0, 4));
+    m_fileDialog.nextAnswer = m_dir / "earlier.txt";
+    ASSERT_TRUE(commands->OpenLogFile());
+    const unsigned generation = commands->LoadedLog().Generation();
+    EXPECT_EQ(commands->LastReport().serial, 1u);
+
+    m_panel.SetArchive(0, Zip("a header line only\r\n"));
+    TDownloadResult result;
+    ASSERT_TRUE(commands->Download(kToday, &result));
+    EXPECT_EQ(result.recordsLoaded, 0);
+    EXPECT_EQ(m_messenger.messages,
+              std::vector<std::string> {"有効な記録がありません。ページは書き出していません。\n"
+                                        "前に読み込んだログはそのままです。"});
+    EXPECT_EQ(commands->LoadedLog().Count(), 5);
+    EXPECT_EQ(commands->LoadedLog().Generation(), generation);
+    EXPECT_EQ(commands->LastReport().serial, 1u) << "no report, no notice";
+}
+
+TEST_F(DownloadTest, TheLastReportTellsWhetherTheBrowserShowedIt)
+{
+    auto commands = Start();
+    m_panel.SetArchive(0, Zip(Lines(0, 9)));
+    ASSERT_TRUE(commands->Download(kToday));
+    const TReportNotice unseen = commands->LastReport();
+    EXPECT_EQ(unseen.serial, 1u);
+    EXPECT_EQ(unseen.records, 10);
+    EXPECT_EQ(unseen.pages, 1);
+    EXPECT_EQ(unseen.newestPage, m_dir / "html/2025-12-13.html");
+    EXPECT_FALSE(unseen.opened);
+
+    commands->SetAfterOpenBrowser(true);
+    ASSERT_TRUE(commands->Download(kToday));
+    EXPECT_EQ(commands->LastReport().serial, 2u);
+    EXPECT_TRUE(commands->LastReport().opened);
+
+    commands->OpenPage(unseen.newestPage);
+    EXPECT_EQ(m_shell.opened.back(), unseen.newestPage);
+}
+
+TEST_F(DownloadTest, ThePanelsAddressIsReadWhenUsed)
+{
+    // Started while ConnectIndo.txt still pointed elsewhere.
+    WriteFile(m_dir / "ConnectIndo.txt", "[GETPRM]\r\nLoginURL=http://127.0.0.1:1/login.php\r\n");
+    TLumoCommands commands(TLumoPorts {m_messenger, m_shell, m_fileDialog, m_dialog, m_keyring});
+    commands.SetAfterOpenBrowser(false);
+    EXPECT_EQ(commands.ControlPanelCaption(), "127.0.0.1:1");
+
+    WriteFile(m_dir / "ConnectIndo.txt", ConnectSettings(m_panel, true));
+    EXPECT_EQ(commands.ControlPanelCaption(), m_panel.Host());
+    commands.OpenControlPanel();
+    EXPECT_EQ(m_shell.opened, std::vector<std::string> {m_panel.LoginURL()});
+    m_panel.SetArchive(0, Zip(Lines(0, 9)));
+    EXPECT_TRUE(commands.Download(kToday));
+    EXPECT_EQ(commands.LoadedLog().Count(), 10);
+}
+
+TEST(DownloadCli, ThePanelsAddressIsGivenAtLogin)
+{
+    // No keyring here: the password goes into ConnectIndo.txt.
+    const char* const bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string savedBus = bus ? bus : "";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+
+    TCliRunner cli;
+    TFakePanel panel;
+    panel.Start();
+    panel.SetArchive(0, Zip(Lines(0, 9)));
+    ASSERT_FALSE(FileExists(cli.App() + "/ConnectIndo.txt"));
+
+    // Asked for: the address first, then the user name and the password.
+    TCliRun run = cli.Run("login", "http://127.0.0.1:1/login.php\nuser\nsecret\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("コントロールパネルのログインページのアドレス [http://panel.example.com/login.php]"),
+              std::string::npos)
+        << run.err;
+    const std::string settings = ReadFile(cli.App() + "/ConnectIndo.txt");
+    EXPECT_NE(settings.find("LoginURL=http://127.0.0.1:1/login.php\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("LoginReferer=http://127.0.0.1:1/login.php\r\n"), std::string::npos) << settings;
+
+    // Nobody answers there: the failure names the step, in Japanese, with the library's text after it.
+    run = cli.Run("download today");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("ログインページを開けませんでした。\n", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("127.0.0.1"), std::string::npos) << run.err;
+
+    // Given on the command line, only the credentials are asked for; an address that is none is refused.
+    EXPECT_EQ(cli.Run("login --url panel.example.com", "user\nsecret\n").status, 2);
+    run = cli.Run("login --url " + panel.LoginURL(), "\n\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("アドレス"), std::string::npos) << run.err;
+    run = cli.Run("download today");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(cli.App() + "/Logs/AllLog.txt"), Lines(0, 9));
+
+    if (bus)
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+    else
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 TEST(DownloadCli, DownloadsThroughTheProgram)

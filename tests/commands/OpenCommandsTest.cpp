@@ -209,10 +209,14 @@ TEST_F(OpenCommandsTest, FailuresKeepRecordsPagesAndFolder)
     EXPECT_EQ(Pages(), 0u);
     EXPECT_EQ(OpenDir(), "/before");
 
-    // A log without a valid line loads as an empty list: nothing written, nothing remembered.
+    // A log without a valid line keeps the log loaded before: nothing written, nothing remembered.
+    LoadPrevious();
+    const unsigned generation = m_logs.Generation();
     WriteFile(Data() + "/empty.txt", "header\tline\r\n");
     const TOpenResult result = OpenLogPath(Data() + "/empty.txt", Context());
-    EXPECT_EQ(m_logs.Count(), 0);
+    EXPECT_EQ(result.recordsLoaded, 0);
+    EXPECT_EQ(m_logs.Count(), 1);
+    EXPECT_EQ(m_logs.Generation(), generation);
     EXPECT_EQ(result.summary.pagesWritten, 0);
     EXPECT_EQ(OpenDir(), "/before");
 }
