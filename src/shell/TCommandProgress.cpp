@@ -3,8 +3,12 @@
 #include "shell/SjisText.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 
 #include <limits>
 
@@ -14,10 +18,27 @@ namespace {
 
 constexpr qint64 kEventsEveryMs = 40;
 constexpr int kBarSteps = 1000;
+constexpr int kExposeWaitMs = 200;
 
-QString Kilobytes(std::uint64_t bytes)
+/** Bytes in the unit that suits scale: whole bytes below 1 KB, else KB or MB with one decimal. */
+QString InUnit(std::uint64_t bytes, std::uint64_t scale)
 {
-    return QString::number((bytes + 1023) / 1024);
+    if (scale < 1024)
+        return QString::number(bytes);
+    const double divisor = scale < 1024 * 1024 ? 1024.0 : 1024.0 * 1024.0;
+    return QString::number(static_cast<double>(bytes) / divisor, 'f', 1);
+}
+
+QString UnitName(std::uint64_t scale)
+{
+    if (scale < 1024)
+        return QStringLiteral("バイト");
+    return scale < 1024 * 1024 ? QStringLiteral("KB") : QStringLiteral("MB");
+}
+
+QPushButton* CancelButton()
+{
+    return new QPushButton(QStringLiteral("キャンセル"));
 }
 
 } // namespace
@@ -37,9 +58,13 @@ TCommandProgress::~TCommandProgress()
 
 QString TCommandProgress::DownloadText(const QString& step, std::uint64_t done, std::uint64_t total)
 {
-    if (total > 0)
-        return QStringLiteral("%1\n%2 / %3 KB 受信").arg(step, Kilobytes(done), Kilobytes(total));
-    return QStringLiteral("%1\n%2 KB 受信").arg(step, Kilobytes(done));
+    // Both numbers in the unit of the total, so that they read as the bar shows them.
+    if (total > 0) {
+        done = std::min(done, total);
+        return QStringLiteral("%1\n%2 / %3 %4 受信")
+            .arg(step, InUnit(done, total), InUnit(total, total), UnitName(total));
+    }
+    return QStringLiteral("%1\n%2 %3 受信").arg(step, InUnit(done, done), UnitName(done));
 }
 
 TProgressFn TCommandProgress::WorkCallback()
@@ -70,7 +95,7 @@ void TCommandProgress::Update(const QString& text, std::uint64_t done, std::uint
     EnsureDialog(cancellable);
     if (m_cancellable != cancellable) {
         // Once the download is over, extracting, loading and reporting run to the end.
-        m_dialog->setCancelButton(cancellable ? new QPushButton(QStringLiteral("Cancel")) : nullptr);
+        m_dialog->setCancelButton(cancellable ? CancelButton() : nullptr);
         m_cancellable = cancellable;
     }
     m_dialog->setLabelText(text);
@@ -81,6 +106,8 @@ void TCommandProgress::Update(const QString& text, std::uint64_t done, std::uint
         const auto part = static_cast<double>(std::min(done, total)) / static_cast<double>(total);
         m_dialog->setValue(static_cast<int>(part * kBarSteps));
     }
+    if (!m_dialog->isVisible())
+        ShowCentred();
     LetEventsRun();
 }
 
@@ -90,20 +117,46 @@ void TCommandProgress::EnsureDialog(bool cancellable)
         return;
     m_dialog = new QProgressDialog;
     m_dialog->setWindowTitle(m_title);
-    m_dialog->setMinimumDuration(0);
+    // Shown by ShowCentred only, never by the dialog's own timer.
+    m_dialog->setMinimumDuration(std::numeric_limits<int>::max());
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     m_dialog->setMinimumWidth(360);
     m_cancellable = cancellable;
-    if (cancellable)
-        m_dialog->setCancelButton(new QPushButton(QStringLiteral("Cancel")));
-    else
-        m_dialog->setCancelButton(nullptr);
+    m_dialog->setCancelButton(cancellable ? CancelButton() : nullptr);
     QObject::connect(m_dialog, &QProgressDialog::canceled, m_dialog, [this] {
         if (m_cancellable)
             m_cancelled = true;
     });
+}
+
+void TCommandProgress::ShowCentred()
+{
+    // Placed by the program, not the window manager: some put a window without a parent in
+    // the top-left corner with its title bar off the screen.
+    m_dialog->adjustSize();
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        QRect frame(QPoint(0, 0), m_dialog->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        m_dialog->move(frame.topLeft());
+    }
     m_dialog->show();
+
+    // The command holds the GUI thread, so the dialog would wait for the next progress call
+    // to be painted: wait here until the window system shows it, then paint it at once.
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_dialog->windowHandle() || !m_dialog->windowHandle()->isExposed()) {
+        if (waited.elapsed() >= kExposeWaitMs)
+            break;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    }
+    m_dialog->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_lastEvents.restart();
 }
 
 void TCommandProgress::LetEventsRun()

@@ -13,8 +13,9 @@ namespace lumo::shell {
 
 /**
  * The progress of one long command: a progress dialog that appears once the command has
- * run for a moment, showing the download step and the bytes received, or how far loading
- * and reporting have got. The download can be cancelled; loading and reporting cannot.
+ * run for a moment, centred on the screen and painted at once, showing the download step
+ * and the bytes received, or how far loading and reporting have got. The download can be
+ * cancelled ("キャンセル"); loading and reporting cannot.
  *
  * The callbacks also let pending events run (at most every few dozen milliseconds), so
  * the menu and the windows repaint while the command works on the GUI thread. The dialog
@@ -37,12 +38,16 @@ public:
     QProgressDialog* Dialog() const { return m_dialog; }
     bool WasCancelled() const { return m_cancelled; }
 
-    /** The label text for a download step and its byte counts. */
+    /**
+     * The label text for a download step and its byte counts: received of total in the
+     * total's unit when the total is known, else the bytes received alone.
+     */
     static QString DownloadText(const QString& step, std::uint64_t done, std::uint64_t total);
 
 private:
     void Update(const QString& text, std::uint64_t done, std::uint64_t total, bool cancellable);
     void EnsureDialog(bool cancellable);
+    void ShowCentred();
     void LetEventsRun();
 
     QString m_title;

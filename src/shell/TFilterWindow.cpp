@@ -387,9 +387,13 @@ void TFilterWindow::OnCheckAll()
 
 void TFilterWindow::OnUpdate()
 {
-    if (!m_runner([this] { m_commands.WriteFilteredReport(); }, true))
+    TFilterSummary summary;
+    if (!m_runner([&] { summary = m_commands.WriteFilteredReport(); }, true))
         return;
-    close();
+    // Nothing written (a reversed range, no record passes): the core has said why, and the
+    // window stays for the user to change the filter.
+    if (summary.pagesWritten > 0)
+        close();
 }
 
 } // namespace lumo::shell

@@ -22,7 +22,9 @@ namespace lumo::shell {
  *
  * Showing it fills it from the loaded log; closing it, whichever way ("更新", the close box,
  * Esc, the tray's exit), saves the analyser-identification list first. When that save
- * fails the error is shown and the window stays open.
+ * fails the error is shown and the window stays open. "更新" that writes nothing (the end
+ * date before the start date, no record passing) leaves the window open after the core's
+ * message.
  */
 class TFilterWindow : public QDialog
 {

@@ -1,6 +1,8 @@
 #include "shell/TLumoTray.h"
 
+#include "records/Charset.h"
 #include "records/Errors.h"
+#include "records/FileUtil.h"
 #include "shell/SjisText.h"
 #include "shell/TCommandProgress.h"
 #include "shell/TFilterWindow.h"
@@ -23,6 +25,9 @@ static void InitShellResources()
 namespace lumo::shell {
 
 namespace {
+
+// How long the notice of a written report stays.
+constexpr int kNoticeMs = 10000;
 
 // Items run only while no long command runs; the others stay usable throughout.
 const char* const kCommandItems[]
@@ -95,6 +100,7 @@ void TLumoTray::BuildMenu()
 {
     QMenu* menu = m_menu.get();
     menu->setObjectName(QStringLiteral("PopupMenu1"));
+    connect(menu, &QMenu::aboutToShow, this, &TLumoTray::OnMenuAboutToShow);
     connect(AddItem(menu, "N2", QStringLiteral("絞り込み設定")), &QAction::triggered, this, &TLumoTray::ShowFilter);
     connect(AddItem(menu, "LogOpen1", QStringLiteral("ﾛｸﾞﾌｧｲﾙを開く")), &QAction::triggered, this,
             &TLumoTray::OpenLogFile);
@@ -139,9 +145,6 @@ void TLumoTray::BuildMenu()
     atLogin->setCheckable(true);
     atLogin->setChecked(m_commands->StartsAtLogin());
     connect(atLogin, &QAction::triggered, this, &TLumoTray::SetStartAtLogin);
-    // The entry can also be removed from outside (the desktop's settings): look again each time.
-    connect(menu, &QMenu::aboutToShow, this,
-            [this] { Action(QStringLiteral("StartAtLogin"))->setChecked(m_commands->StartsAtLogin()); });
 
     connect(AddItem(menu, "OpenLumo", FromSjis(m_commands->ControlPanelCaption())), &QAction::triggered, this,
             &TLumoTray::OpenControlPanel);
@@ -155,11 +158,13 @@ void TLumoTray::Start(bool trayAvailable)
         m_tray->setToolTip(QStringLiteral("TipHelp"));
         m_tray->setContextMenu(m_menu.get());
         connect(m_tray, &QSystemTrayIcon::activated, this, &TLumoTray::OnActivated);
+        connect(m_tray, &QSystemTrayIcon::messageClicked, this, &TLumoTray::OpenNoticePage);
         m_tray->show();
         return;
     }
     m_menuWindow = new TMenuWindow(m_menu.get(), AppIcon());
     connect(m_menuWindow, &TMenuWindow::closeRequested, this, &TLumoTray::Quit);
+    connect(m_menuWindow, &TMenuWindow::noticeClicked, this, &TLumoTray::OpenNoticePage);
     m_menuWindow->show();
 }
 
@@ -221,6 +226,49 @@ void TLumoTray::AfterCommand(unsigned logGeneration)
     // replaces what the window shows.
     if (m_commands->LoadedLog().Generation() != logGeneration && m_filterWindow && m_filterWindow->isVisible())
         m_filterWindow->Reload();
+    NoticeReport();
+}
+
+void TLumoTray::NoticeReport()
+{
+    const TReportNotice& report = m_commands->LastReport();
+    if (report.serial == m_noticedReport)
+        return;
+    m_noticedReport = report.serial;
+    if (report.opened)
+        return;
+    m_noticePage = report.newestPage;
+    const QString title = QStringLiteral("レポートを書き出しました");
+    const QString text = QStringLiteral("%1 件の記録、%2 ページ。クリックすると最新のページ (%3) を開きます。")
+                             .arg(report.records)
+                             .arg(report.pages)
+                             .arg(FromSjis(PathText(ExtractFileName(report.newestPage))));
+    if (m_tray)
+        m_tray->showMessage(title, text, AppIcon(), kNoticeMs);
+    else if (m_menuWindow)
+        m_menuWindow->ShowNotice(title + QStringLiteral("。") + text);
+    emit noticeShown(title, text);
+}
+
+void TLumoTray::OpenNoticePage()
+{
+    if (m_noticePage.empty())
+        return;
+    Run([this] { m_commands->OpenPage(m_noticePage); });
+}
+
+void TLumoTray::OnMenuAboutToShow()
+{
+    // What the items show lives in files that may have changed since: look again each time.
+    // The autostart entry can be removed from outside (the desktop's settings).
+    Action(QStringLiteral("StartAtLogin"))->setChecked(m_commands->StartsAtLogin());
+    // The panel's address may have been edited: the item names the one in force.
+    QAction* item = Action(QStringLiteral("OpenLumo"));
+    try {
+        item->setText(FromSjis(m_commands->ControlPanelCaption()));
+    } catch (const std::exception&) {
+        // An unreadable settings file keeps the caption; the commands that need it say why.
+    }
 }
 
 // --- The menu's commands ------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QAction;
 class QMenu;
@@ -27,7 +28,9 @@ class TMenuWindow;
  * Every command runs on the GUI thread inside Run, the one place where errors are caught:
  * what a command raises is shown in the error box and the program goes back to waiting.
  * Long commands show their progress and let events run, so the menu repaints; meanwhile
- * the other long commands are refused and their items disabled.
+ * the other long commands are refused and their items disabled. A report that no browser
+ * shows is announced by a notice (the tray's message, or a line in the menu window) whose
+ * click opens the newest page.
  */
 class TLumoTray : public QObject
 {
@@ -62,11 +65,16 @@ public:
     /** The interval after a click before it counts as a single click: the double-click time plus 50 ms. */
     static int SingleClickDelay();
 
+    /** The page the last notice leads to (file-system bytes; "" before the first). */
+    const std::string& NoticePage() const { return m_noticePage; }
+
 signals:
     /** A single click on the icon (a double click fires none). */
     void singleClicked();
     /** The exit command ran through: the program should end. */
     void exitRequested();
+    /** A notice of a written report was shown. */
+    void noticeShown(const QString& title, const QString& text);
 
 public slots:
     void ShowFilter();
@@ -79,15 +87,20 @@ public slots:
     void SetStartAtLogin(bool on);
     void OpenControlPanel();
     void Quit();
+    /** The notice was clicked: the newest page of its report goes to the browser. */
+    void OpenNoticePage();
 
 private:
     void BuildMenu();
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption);
+    void OnMenuAboutToShow();
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
     void OnSingleClickTimer();
     void UpdateItems();
     /** After every command, also one that failed: the menu's tick and the filter window follow the core. */
     void AfterCommand(unsigned logGeneration);
+    /** Announces the last report when it opened no browser. */
+    void NoticeReport();
 
     std::unique_ptr<TLumoCommands> m_commands;
     std::unique_ptr<QMenu> m_menu;
@@ -97,6 +110,8 @@ private:
     QTimer m_clickTimer;
     bool m_clickPending = false;
     bool m_busy = false;
+    unsigned m_noticedReport = 0;
+    std::string m_noticePage;
 };
 
 } // namespace lumo::shell

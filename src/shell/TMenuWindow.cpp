@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace lumo::shell {
 
@@ -13,6 +14,7 @@ TMenuWindow::TMenuWindow(QMenu* menu, const QIcon& icon, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
     , m_menu(menu)
     , m_button(new QPushButton(QStringLiteral("メニュー"), this))
+    , m_notice(new QLabel(this))
 {
     setObjectName(QStringLiteral("MenuWindow"));
     setWindowTitle(QStringLiteral("lumoView"));
@@ -21,12 +23,26 @@ TMenuWindow::TMenuWindow(QMenu* menu, const QIcon& icon, QWidget* parent)
     picture->setPixmap(icon.pixmap(32, 32));
     m_button->setObjectName(QStringLiteral("MenuButton"));
     m_button->setMenu(menu);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(picture);
-    layout->addWidget(new QLabel(QStringLiteral("lumoView"), this));
-    layout->addStretch();
-    layout->addWidget(m_button);
+    auto* row = new QHBoxLayout;
+    row->addWidget(picture);
+    row->addWidget(new QLabel(QStringLiteral("lumoView"), this));
+    row->addStretch();
+    row->addWidget(m_button);
+    m_notice->setObjectName(QStringLiteral("NoticeLabel"));
+    m_notice->setWordWrap(true);
+    m_notice->setTextFormat(Qt::RichText);
+    m_notice->hide();
+    connect(m_notice, &QLabel::linkActivated, this, &TMenuWindow::noticeClicked);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(m_notice);
     setMinimumWidth(260);
+}
+
+void TMenuWindow::ShowNotice(const QString& text)
+{
+    m_notice->setText(QStringLiteral("<a href=\"notice\">%1</a>").arg(text.toHtmlEscaped()));
+    m_notice->show();
 }
 
 void TMenuWindow::contextMenuEvent(QContextMenuEvent* event)

@@ -1,6 +1,8 @@
 #include "shell/TQtLoginDialog.h"
 
+#include "acquire/ConnectSettings.h"
 #include "shell/SjisText.h"
+#include "shell/TMessageBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,6 +19,7 @@ std::optional<bool> TQtLoginDialog::s_nextAnswer;
 
 TQtLoginDialog::TQtLoginDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_loginURL(new QLineEdit(this))
     , m_userName(new QLineEdit(this))
     , m_password(new QLineEdit(this))
     , m_keep(new QCheckBox(QStringLiteral("ログイン設定を保存する"), this))
@@ -25,6 +28,9 @@ TQtLoginDialog::TQtLoginDialog(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("ログイン設定"));
     setObjectName(QStringLiteral("frmLoginConf"));
+    m_loginURL->setObjectName(QStringLiteral("tboxLoginURL"));
+    m_loginURL->setToolTip(QStringLiteral("コントロールパネルのログインページのアドレス"));
+    m_loginURL->setFixedWidth(210);
     m_userName->setObjectName(QStringLiteral("tboxUserName"));
     m_password->setObjectName(QStringLiteral("tboxPassword"));
     m_password->setEchoMode(QLineEdit::Password);
@@ -42,11 +48,13 @@ TQtLoginDialog::TQtLoginDialog(QWidget* parent)
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(16);
     fields->setVerticalSpacing(16);
-    fields->addWidget(new QLabel(QStringLiteral("ユーザ名"), this), 0, 0, Qt::AlignRight);
-    fields->addWidget(m_userName, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("パスワード"), this), 1, 0, Qt::AlignRight);
-    fields->addWidget(m_password, 1, 1);
-    fields->addWidget(m_keep, 2, 0, 1, 2, Qt::AlignCenter);
+    fields->addWidget(new QLabel(QStringLiteral("ログインページ"), this), 0, 0, Qt::AlignRight);
+    fields->addWidget(m_loginURL, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("ユーザ名"), this), 1, 0, Qt::AlignRight);
+    fields->addWidget(m_userName, 1, 1, Qt::AlignLeft);
+    fields->addWidget(new QLabel(QStringLiteral("パスワード"), this), 2, 0, Qt::AlignRight);
+    fields->addWidget(m_password, 2, 1, Qt::AlignLeft);
+    fields->addWidget(m_keep, 3, 0, 1, 2, Qt::AlignCenter);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -65,8 +73,9 @@ TQtLoginDialog::TQtLoginDialog(QWidget* parent)
     layout->addLayout(buttons);
     layout->addSpacing(8);
     layout->addWidget(status);
-    resize(350, 232);
+    resize(350, 272);
 
+    setTabOrder(m_loginURL, m_userName);
     setTabOrder(m_userName, m_password);
     setTabOrder(m_password, m_keep);
     setTabOrder(m_keep, m_ok);
@@ -82,6 +91,28 @@ void TQtLoginDialog::SetFields(const std::string& userName, const std::string& p
     m_password->setText(FromSjis(password));
 }
 
+void TQtLoginDialog::SetLoginURL(const std::string& url)
+{
+    m_loginURL->setText(FromSjis(url));
+}
+
+std::string TQtLoginDialog::LoginURL() const
+{
+    return ToSjis(m_loginURL->text().trimmed());
+}
+
+void TQtLoginDialog::accept()
+{
+    const std::string problem = LoginURLProblem(LoginURL());
+    if (!problem.empty()) {
+        TMessageBox::Information(this, FromSjis(problem));
+        m_loginURL->setFocus();
+        m_loginURL->selectAll();
+        return;
+    }
+    QDialog::accept();
+}
+
 bool TQtLoginDialog::Execute()
 {
     if (s_nextAnswer) {
@@ -89,7 +120,11 @@ bool TQtLoginDialog::Execute()
         s_nextAnswer.reset();
         return answer;
     }
-    m_userName->setFocus();
+    // Until the panel's own address is entered, that is the field to fill first.
+    if (BaseHostOf(LoginURL()) == ControlPanelHost())
+        m_loginURL->setFocus();
+    else
+        m_userName->setFocus();
     return exec() == QDialog::Accepted;
 }
 

@@ -27,7 +27,7 @@ private slots:
         QStringList labels;
         for (QLabel* label : dialog.findChildren<QLabel*>())
             labels << label->text();
-        QVERIFY(labels.contains("ユーザ名") && labels.contains("パスワード"));
+        QVERIFY(labels.contains("ログインページ") && labels.contains("ユーザ名") && labels.contains("パスワード"));
         QCOMPARE(dialog.KeepBox()->text(), QStringLiteral("ログイン設定を保存する"));
         QVERIFY(!dialog.KeepBox()->isChecked());
         QCOMPARE(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
@@ -46,6 +46,38 @@ private slots:
         QTest::keyClick(dialog.PasswordEdit(), Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    void loginDialogRefusesAnAddressThatIsNone_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("the panel's page") << "http://127.0.0.1:8080/login.php" << true;
+        QTest::newRow("blanks around it are dropped") << "  https://cp.example.net/login.php " << true;
+        QTest::newRow("no scheme") << "cp.example.net/login.php" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void loginDialogRefusesAnAddressThatIsNone()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, accepted);
+        TMessageBox::ClearHistory();
+        TMessageBox::setNonInteractive(true);
+        TQtLoginDialog dialog;
+        dialog.SetLoginURL("http://panel.example.com/login.php");
+        QCOMPARE(dialog.LoginURLEdit()->text(), QStringLiteral("http://panel.example.com/login.php"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.LoginURLEdit()->setText(url);
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+        QCOMPARE(dialog.isVisible(), !accepted);
+        QCOMPARE(TMessageBox::History().size(), accepted ? 0 : 1);
+        if (accepted)
+            QCOMPARE(dialog.LoginURL(), url.trimmed().toStdString());
+        else
+            QVERIFY(TMessageBox::History()[0].text.startsWith("コントロールパネルのログインページのアドレスは"));
+        TMessageBox::setNonInteractive(false);
     }
 
     void loginDialogKeepsItsFieldsAndHandsOutShiftJis()

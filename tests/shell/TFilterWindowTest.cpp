@@ -348,9 +348,13 @@ private slots:
         w.window->ExcludeCrawlersBox()->setChecked(true);
         QDir(w.fixture.AppDir() + "/html").removeRecursively();
         w.fixture.Shell().opened.clear();
+        QSignalSpy notices(&w.fixture.Tray(), &shell::TLumoTray::noticeShown);
 
         QTest::mouseClick(w.window->UpdateButton(), Qt::LeftButton);
         QVERIFY(!w.window->isVisible());
+        // No browser shows it, so a notice does.
+        QCOMPARE(notices.count(), 1);
+        QVERIFY2(notices[0][1].toString().startsWith("2 件の記録、2 ページ。"), qPrintable(notices[0][1].toString()));
         QVERIFY(w.fixture.Tray().Action("N2")->isEnabled());
         QVERIFY(!w.fixture.Tray().Action("AfterOpenBrowser")->isChecked());
         QVERIFY(w.fixture.Shell().opened.empty());
@@ -376,6 +380,40 @@ private slots:
         QCOMPARE(TMessageBox::History().size(), 1);
         QCOMPARE(TMessageBox::History()[0].caption, QStringLiteral("lumoView"));
         QCOMPARE(TMessageBox::History()[0].text, QStringLiteral("'abc' は整数ではありません"));
+        QVERIFY(!w.fixture.Tray().Action("N2")->isEnabled());
+    }
+
+    void updateThatWritesNothingSaysWhyAndStaysOpen_data()
+    {
+        QTest::addColumn<bool>("reversed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the end before the start")
+            << true << "終了日が開始日より前になっています。期間を直してから「更新」を押してください。";
+        QTest::newRow("every user excluded") << false << "条件に合う記録がありません。ページは書き出していません。";
+    }
+
+    void updateThatWritesNothingSaysWhyAndStaysOpen()
+    {
+        QFETCH(bool, reversed);
+        QFETCH(QString, message);
+        TOpenWindow w;
+        QVERIFY(w.window);
+        QDir(w.fixture.AppDir() + "/html").removeRecursively();
+        if (reversed) {
+            // The log runs from 2005-1-31 to 2005-2-1.
+            w.window->DateCombo(TDateFieldId::StartMonth)->lineEdit()->setText(QStringLiteral("2"));
+            w.window->DateCombo(TDateFieldId::StartDay)->lineEdit()->setText(QStringLiteral("1"));
+            w.window->DateCombo(TDateFieldId::EndMonth)->lineEdit()->setText(QStringLiteral("1"));
+            w.window->DateCombo(TDateFieldId::EndDay)->lineEdit()->setText(QStringLiteral("31"));
+        } else {
+            SelectTexts(w.List(TListId::lstUID), Texts(w.List(TListId::lstUID)));
+            QVERIFY(Drop(w.List(TListId::lstException), w.List(TListId::lstUID)));
+        }
+        QTest::mouseClick(w.window->UpdateButton(), Qt::LeftButton);
+        QCOMPARE(ShownTexts(), QStringList({message}));
+        QCOMPARE(TMessageBox::History()[0].caption, QStringLiteral("情報"));
+        QVERIFY(w.window->isVisible());
+        QVERIFY(QDir(w.fixture.AppDir() + "/html").entryList(QDir::Files).isEmpty());
         QVERIFY(!w.fixture.Tray().Action("N2")->isEnabled());
     }
 

@@ -10,11 +10,16 @@
 #include "shell/TMenuWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -200,17 +205,105 @@ private slots:
         QVERIFY(!QFile::exists(entry));
     }
 
+    void anEditedAddressTakesEffectAsTheMenuOpens()
+    {
+        TTrayFixture f;
+        QFile file(f.AppDir() + "/ConnectIndo.txt");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[GETPRM]\r\nLoginURL=http://cp.example.org:8080/login.php\r\n");
+        file.close();
+        emit f.Tray().Menu()->aboutToShow();
+        QCOMPARE(f.Tray().Action("OpenLumo")->text(), QStringLiteral("cp.example.org:8080"));
+        f.Tray().Action("OpenLumo")->trigger();
+        QCOMPARE(f.Shell().opened, std::vector<std::string>({"http://cp.example.org:8080/login.php"}));
+        // The login dialog shows it too.
+        shell::TQtLoginDialog::setNextAnswer(false);
+        f.Tray().Action("UserConf")->trigger();
+        QCOMPARE(f.LoginDialog().LoginURLEdit()->text(), QStringLiteral("http://cp.example.org:8080/login.php"));
+    }
+
     void userSettingsTakesTheDialogsEntries()
     {
         TTrayFixture f;
+        QCOMPARE(f.LoginDialog().LoginURLEdit()->text(), shell::FromSjis(ControlPanelLoginURL()));
         f.LoginDialog().UserNameEdit()->setText(QStringLiteral("山田"));
         f.LoginDialog().PasswordEdit()->setText(QStringLiteral("secret"));
         shell::TQtLoginDialog::setNextAnswer(true);
         f.Tray().Action("UserConf")->trigger();
         QCOMPARE(f.Tray().Commands().AutoLogin().UserName, Utf8ToSjis("山田"));
         QVERIFY(f.Tray().Commands().AutoLogin().HasPassword());
-        // Not ticked to keep: nothing is written.
+        // Not ticked to keep, the address unchanged: nothing is written.
         QVERIFY(!QFile::exists(f.AppDir() + "/ConnectIndo.txt"));
+
+        // The panel's address given in the dialog is written at once, and the menu names it.
+        f.LoginDialog().LoginURLEdit()->setText(QStringLiteral(" http://127.0.0.1:8080/login.php "));
+        shell::TQtLoginDialog::setNextAnswer(true);
+        f.Tray().Action("UserConf")->trigger();
+        QCOMPARE(ReadBytes(f.AppDir() + "/ConnectIndo.txt"),
+                 QByteArray("[GETPRM]\r\nLoginURL=http://127.0.0.1:8080/login.php\r\n"
+                            "LoginReferer=http://127.0.0.1:8080/login.php\r\n"));
+        emit f.Tray().Menu()->aboutToShow();
+        QCOMPARE(f.Tray().Action("OpenLumo")->text(), QStringLiteral("127.0.0.1:8080"));
+        QVERIFY(ShownTexts().isEmpty());
+    }
+
+    void aLogWithoutAValidLineSaysSoAndKeepsTheLogLoadedBefore()
+    {
+        TTrayFixture f;
+        QVERIFY(f.OpenSampleLog());
+        QFile empty(f.AppDir() + "/empty.txt");
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.write("no\tvalid\tline\r\n");
+        empty.close();
+        shell::TQtFileDialog::setNextFileName(empty.fileName());
+        f.Tray().Action("LogOpen1")->trigger();
+        QCOMPARE(ShownTexts(),
+                 QStringList({"有効な記録がありません。ページは書き出していません。\n"
+                              "前に読み込んだログはそのままです。"}));
+        QCOMPARE(TMessageBox::History()[0].caption, QStringLiteral("情報"));
+        QCOMPARE(f.Tray().Commands().LoadedLog().Count(), 4);
+        // So the filter window still opens on it.
+        TMessageBox::ClearHistory();
+        f.Tray().Action("N2")->trigger();
+        QVERIFY(f.Tray().FilterWindow()->isVisible());
+        QVERIFY(ShownTexts().isEmpty());
+        f.Tray().FilterWindow()->close();
+    }
+
+    void aReportNoBrowserShowsIsAnnouncedAndItsClickOpensTheNewestPage_data()
+    {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("tray message") << true;
+        QTest::newRow("menu window line") << false;
+    }
+
+    void aReportNoBrowserShowsIsAnnouncedAndItsClickOpensTheNewestPage()
+    {
+        QFETCH(bool, tray);
+        TTrayFixture f;
+        f.Tray().Start(tray);
+        QSignalSpy notices(&f.Tray(), &shell::TLumoTray::noticeShown);
+
+        QVERIFY(f.OpenSampleLog()); // ticked: the browser shows it, no notice
+        QCOMPARE(notices.count(), 0);
+        f.Tray().Action("AfterOpenBrowser")->setChecked(false);
+        f.Shell().opened.clear();
+        QVERIFY(f.OpenSampleLog());
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices[0][0].toString(), QStringLiteral("レポートを書き出しました"));
+        QCOMPARE(notices[0][1].toString(),
+                 QStringLiteral("4 件の記録、2 ページ。クリックすると最新のページ (2005-2-1.html) を開きます。"));
+        QVERIFY(f.Shell().opened.empty());
+
+        if (tray) {
+            emit f.Tray().TrayIcon()->messageClicked();
+        } else {
+            QLabel* line = f.Tray().MenuWindow()->NoticeLabel();
+            QVERIFY(line->isVisible());
+            QVERIFY(line->text().contains(QStringLiteral("4 件の記録")));
+            emit line->linkActivated(QStringLiteral("notice"));
+        }
+        QCOMPARE(f.Shell().opened, std::vector<std::string>({f.AppPath("html/2005-2-1.html")}));
     }
 
     void newestArchiveSubmenuSearchesEachTimeItOpens()
@@ -296,16 +389,63 @@ private slots:
         auto download = progress.DownloadCallback();
         QVERIFY(download(Utf8ToSjis("ログイン"), 2048, 0));
         QVERIFY(progress.Dialog() && progress.Dialog()->isVisible());
-        QCOMPARE(progress.Dialog()->labelText(), QStringLiteral("ログイン\n2 KB 受信"));
+        QCOMPARE(progress.Dialog()->labelText(), QStringLiteral("ログイン\n2.0 KB 受信"));
         QVERIFY(download(Utf8ToSjis("ダウンロード"), 1024, 4096));
-        QCOMPARE(progress.Dialog()->labelText(), QStringLiteral("ダウンロード\n1 / 4 KB 受信"));
+        QCOMPARE(progress.Dialog()->labelText(), QStringLiteral("ダウンロード\n1.0 / 4.0 KB 受信"));
         QCOMPARE(progress.Dialog()->value(), 250);
 
         QPushButton* cancel = progress.Dialog()->findChild<QPushButton*>();
-        QVERIFY(cancel && cancel->text() == "Cancel");
+        QVERIFY(cancel && cancel->text() == "キャンセル");
         QTest::mouseClick(cancel, Qt::LeftButton);
         QVERIFY(!download(Utf8ToSjis("ダウンロード"), 2048, 4096));
         QVERIFY(progress.WasCancelled());
+    }
+
+    void byteCounterReadsAsTheBarShows_data()
+    {
+        QTest::addColumn<qulonglong>("done");
+        QTest::addColumn<qulonglong>("total");
+        QTest::addColumn<QString>("counter");
+        QTest::newRow("57 % of a small page") << 570ULL << 1000ULL << "570 / 1000 バイト 受信";
+        QTest::newRow("57 % of 1 KB") << 599ULL << 1050ULL << "0.6 / 1.0 KB 受信";
+        QTest::newRow("a third of 3 MB") << 1048576ULL << 3145728ULL << "1.0 / 3.0 MB 受信";
+        QTest::newRow("more than announced") << 5000ULL << 4096ULL << "4.0 / 4.0 KB 受信";
+        QTest::newRow("size unknown: received alone") << 1536ULL << 0ULL << "1.5 KB 受信";
+        QTest::newRow("nothing yet") << 0ULL << 0ULL << "0 バイト 受信";
+    }
+
+    void byteCounterReadsAsTheBarShows()
+    {
+        QFETCH(qulonglong, done);
+        QFETCH(qulonglong, total);
+        QFETCH(QString, counter);
+        QCOMPARE(shell::TCommandProgress::DownloadText(QStringLiteral("step"), done, total), "step\n" + counter);
+    }
+
+    void progressDialogIsPaintedAtOnceInTheMiddleOfTheScreen()
+    {
+        struct TPaintCounter : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint && qobject_cast<QProgressDialog*>(watched))
+                    ++paints;
+                return false;
+            }
+        } counter;
+        QApplication::instance()->installEventFilter(&counter);
+        shell::TCommandProgress progress(QStringLiteral("自動ダウンロード"), 0);
+        // The command goes on at once: no other chance for the dialog to be painted.
+        QVERIFY(progress.DownloadCallback()(Utf8ToSjis("ログインページを開いています"), 0, 0));
+        QApplication::instance()->removeEventFilter(&counter);
+        QVERIFY(progress.Dialog() && progress.Dialog()->isVisible());
+        QVERIFY2(counter.paints > 0, "painted before the callback returned");
+
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint middle = progress.Dialog()->frameGeometry().center();
+        QVERIFY2((middle - screen.center()).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1,%2").arg(middle.x()).arg(middle.y())));
     }
 };
 
