@@ -43,6 +43,8 @@ void TMenuWindow::ShowNotice(const QString& text)
 {
     m_notice->setText(QStringLiteral("<a href=\"notice\">%1</a>").arg(text.toHtmlEscaped()));
     m_notice->show();
+    // The window grows to show the whole line (a wrapped label does not make it grow).
+    resize(width(), qMax(height(), heightForWidth(width())));
 }
 
 void TMenuWindow::contextMenuEvent(QContextMenuEvent* event)
