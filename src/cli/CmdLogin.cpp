@@ -4,8 +4,8 @@
 #include "acquire/TAutoLogin.h"
 #include "acquire/TCredentialStore.h"
 #include "acquire/TTerminalLoginDialog.h"
-#include "records/XdgOpener.h"
 #include "records/Charset.h"
+#include "records/XdgOpener.h"
 
 namespace lumo::cli {
 
