@@ -132,7 +132,8 @@ int main(int argc, char** argv)
     std::printf("floor (read the log, write the pages' bytes): %.2f s; load + report = %.2f x the floor\n",
                 floorSeconds, (loadSeconds + reportSeconds) / floorSeconds);
     std::printf("the overview's pass alone: %.2f s (processor %.2f s = %.1f %% of the report's), %lld views, "
-                "%lld crawler views;\n  in the report it runs on a thread of its own beside the page writing\n",
+                "%lld crawler views;\n  in the report each page writer counts the records of its days, and the counts "
+                "are merged\n",
                 overviewSeconds, overviewCpu, 100.0 * overviewCpu / reportCpu, figures.views, figures.crawlerViews);
     std::printf("one day added to a report of %d pages: report %.2f s (%.2f x the full report), %d of %d pages "
                 "unchanged\n",

@@ -121,6 +121,13 @@ public:
         return false;
     }
     size_t Size() const { return m_size; }
+    template <typename F> void ForEach(F&& f) const
+    {
+        for (const std::uint64_t stored : m_slots) {
+            if (stored)
+                f(stored - 1);
+        }
+    }
 
 private:
     static bool Place(std::vector<std::uint64_t>& slots, std::uint64_t stored)
@@ -412,6 +419,69 @@ void TOverview::Add(const TLog& record)
              .first);
 }
 
+void TOverview::Merge(const TOverview& other)
+{
+    TState& s = *m_state;
+    const TState& o = *other.m_state;
+    s.records += o.records;
+    for (const auto& [key, day] : o.days) {
+        TDayFigures& into = s.Day(key);
+        into.views += day.views;
+        into.crawlerViews += day.crawlerViews;
+    }
+    for (std::uint32_t id = 0; id < o.browsers.Size(); ++id) {
+        const auto [browser, added] = s.browsers.Number(o.browsers.Text(id));
+        if (added) {
+            At(s.browserPattern, browser) = o.browserPattern[id];
+            At(s.browserIsCrawler, browser) = o.browserIsCrawler[id];
+        }
+        At(s.browserViews, browser) += o.browserViews[id];
+    }
+
+    // The other's numbers of users and pages become this one's; a user's day or month and
+    // a page's user that are new here count a visitor more.
+    std::vector<std::uint32_t> users(o.users.Size());
+    for (std::uint32_t id = 0; id < o.users.Size(); ++id) {
+        const std::uint32_t user = users[id] = s.users.Number(o.users.Text(id)).first;
+        TUserDays& days = At(s.userDays, user);
+        for (const std::int32_t day : o.userDays[id].days) {
+            if (days.Add(day))
+                ++s.Day(day).visitors;
+        }
+    }
+    o.monthUsers.ForEach([&](std::uint64_t key) {
+        const auto month = static_cast<std::int32_t>(key >> 32);
+        if (s.monthUsers.Insert((key >> 32 << 32) | users[static_cast<std::uint32_t>(key)]))
+            ++s.monthVisitors[month];
+    });
+
+    o.plainAddresses.ForEach([&](std::uint64_t address) { s.plainAddresses.Insert(address); });
+    for (std::uint32_t id = 0; id < o.otherAddresses.Size(); ++id)
+        s.otherAddresses.Number(o.otherAddresses.Text(id));
+
+    std::vector<std::uint32_t> pages(o.pages.Size());
+    for (std::uint32_t id = 0; id < o.pages.Size(); ++id) {
+        const auto [page, added] = s.pages.Number(o.pages.Text(id));
+        pages[id] = page;
+        if (added)
+            At(s.pageLastUser, page) = kNoUser;
+        At(s.pageViews, page) += o.pageViews[id];
+        At(s.pageVisitors, page);
+    }
+    o.pageUsers.ForEach([&](std::uint64_t key) {
+        const std::uint32_t page = pages[static_cast<std::uint32_t>(key >> 32)];
+        if (s.pageUsers.Insert((static_cast<std::uint64_t>(page) << 32) | users[static_cast<std::uint32_t>(key)]))
+            ++s.pageVisitors[page];
+    });
+
+    for (std::uint32_t id = 0; id < o.referrers.Size(); ++id)
+        At(s.referrerViews, s.referrers.Number(o.referrers.Text(id)).first) += o.referrerViews[id];
+    for (std::uint32_t id = 0; id < o.hosts.Size(); ++id)
+        At(s.hostViews, s.hosts.Number(o.hosts.Text(id)).first) += o.hostViews[id];
+    for (std::uint32_t id = 0; id < o.screens.Size(); ++id)
+        At(s.screenViews, s.screens.Number(o.screens.Key(id)).first) += o.screenViews[id];
+}
+
 TOverviewFigures TOverview::Figures() const
 {
     using namespace std::chrono;
@@ -508,32 +578,6 @@ TOverviewFigures TOverview::Figures() const
     }
     out.screens = Rank(std::move(values));
     return out;
-}
-
-TOverviewPass::TOverviewPass(const TRecordView& records, TCrawlerList crawlers)
-    : m_records(records)
-    , m_overview(std::move(crawlers))
-{
-    m_thread = std::jthread([this] {
-        try {
-            const int count = m_records.Count();
-            for (int i = 0; i < count; ++i)
-                m_overview.Add(m_records.Get(i));
-        } catch (...) {
-            m_error = std::current_exception();
-        }
-    });
-}
-
-TOverviewPass::~TOverviewPass() = default;
-
-TOverviewFigures TOverviewPass::Finish()
-{
-    if (m_thread.joinable())
-        m_thread.join();
-    if (m_error)
-        std::rethrow_exception(m_error);
-    return m_overview.Figures();
 }
 
 std::string AddressHost(std::string_view address)

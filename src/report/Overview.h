@@ -8,14 +8,11 @@
 
 #include "records/TLog.h"
 #include "report/CrawlerList.h"
-#include "report/RecordView.h"
 
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace lumo {
@@ -108,35 +105,18 @@ public:
 
     /** Counts one record; its texts must stay in place until Figures has run. */
     void Add(const TLog& record);
+    /**
+     * Adds the counts of other, fed with other records of the same report and the same
+     * crawler list: the figures are those of one overview fed all the records. The
+     * records of both must stay in place until Figures has run.
+     */
+    void Merge(const TOverview& other);
 
     TOverviewFigures Figures() const;
 
 private:
     struct TState;
     std::unique_ptr<TState> m_state;
-};
-
-/**
- * The overview's pass over a report's records, on a thread of its own beside the writing
- * of the day pages: started by the constructor, waited for by Finish (or the destructor).
- * The records must not change until then.
- */
-class TOverviewPass
-{
-public:
-    TOverviewPass(const TRecordView& records, TCrawlerList crawlers);
-    ~TOverviewPass();
-    TOverviewPass(const TOverviewPass&) = delete;
-    TOverviewPass& operator=(const TOverviewPass&) = delete;
-
-    /** Waits for the pass and returns its figures; raises what the pass raised. */
-    TOverviewFigures Finish();
-
-private:
-    TRecordView m_records;
-    TOverview m_overview;
-    std::exception_ptr m_error;
-    std::jthread m_thread;
 };
 
 /** The page name of a day: 2005-1-5.html. */

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 namespace lumo {
@@ -251,15 +252,13 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     ForceDirectory(htmlDir);
     const auto table = AnalyseTable(ReadLines(JoinPath(appDir, "tablehtml.ini")));
     const auto pageTemplate = ReadLines(JoinPath(appDir, "newpage.html"));
-    TCrawlerList crawlers = TCrawlerList::Load();
+    const TCrawlerList crawlers = TCrawlerList::Load();
 
     TReportSummary summary;
     const int count = records.Count();
     if (count == 0)
         return summary;
 
-    // The overview counts the same records on a thread of its own while the pages are written.
-    TOverviewPass overview(records, std::move(crawlers));
     TRecordPass pass(records);
     const TNavigation navigation(records);
     // The blocks are built here, once per month, so that the workers only read them.
@@ -275,15 +274,19 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     while (marker < pageTemplate.size() && pageTemplate[marker] != kMarkerLine)
         ++marker;
 
-    auto writePage = [&](const TDayPage& day, std::string& page) {
+    // Each worker counts the records of its days for the overview as it writes their page.
+    auto writePage = [&](const TDayPage& day, std::string& page, TOverview& overview) {
         page.clear();
         for (size_t k = 0; k < marker; ++k)
             AppendLine(page, pageTemplate[k]);
         for (const auto& line : *day.navigation)
             AppendLine(page, line);
         AppendLine(page, "<hr>");
-        for (const int i : day.indexes)
-            AppendTable(page, table, records.Get(i), pass.views[static_cast<size_t>(i)]);
+        for (const int i : day.indexes) {
+            const TLog& record = records.Get(i);
+            AppendTable(page, table, record, pass.views[static_cast<size_t>(i)]);
+            overview.Add(record);
+        }
         AppendLine(page, "<hr>");
         for (const auto& line : *day.navigation)
             AppendLine(page, line);
@@ -302,11 +305,15 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     std::atomic<std::uint64_t> done {0};
     std::atomic<int> unchanged {0};
     std::atomic<bool> failed {false};
-    RunWorkers(std::min<unsigned>(WorkerCount(workers), static_cast<unsigned>(dayCount)), [&](unsigned worker) {
+    const unsigned workerCount = std::min<unsigned>(WorkerCount(workers), static_cast<unsigned>(dayCount));
+    std::vector<std::unique_ptr<TOverview>> overviews;
+    for (unsigned k = 0; k < workerCount; ++k)
+        overviews.push_back(std::make_unique<TOverview>(crawlers));
+    RunWorkers(workerCount, [&](unsigned worker) {
         std::string page;
         for (size_t d = nextDay++; d < dayCount && !failed; d = nextDay++) {
             try {
-                if (!writePage(pass.days[d], page))
+                if (!writePage(pass.days[d], page, *overviews[worker]))
                     ++unchanged;
                 done += pass.days[d].indexes.size();
                 if (worker == 0 && progress)
@@ -327,7 +334,9 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     summary.pagesWritten = static_cast<int>(dayCount);
     summary.pagesUnchanged = unchanged;
 
-    summary.overviewPage = WriteOverviewPage(overview.Finish(), pageTemplate, marker, htmlDir);
+    for (unsigned k = 1; k < workerCount; ++k)
+        overviews[0]->Merge(*overviews[k]);
+    summary.overviewPage = WriteOverviewPage(overviews[0]->Figures(), pageTemplate, marker, htmlDir);
     summary.newestPage = JoinPath(htmlDir, DateTextDate(records.Get(count - 1).AccessTimeText()) + ".html");
     if (openAfter)
         shell.ExecuteFile(summary.newestPage);

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 using namespace lumo;
 using lumo::test::JstSeconds;
@@ -193,6 +195,74 @@ TEST(OverviewTest, CountsDaysMonthsPagesAndCrawlersInAnyOrder)
     EXPECT_EQ(Names(f.browsers), V {"Chrome"});
     EXPECT_EQ(Names(f.systems), V {"Windows"});
     EXPECT_EQ(Names(f.screens), V {"1920x1080"});
+}
+
+TEST(OverviewTest, OverviewsOfPartsMergeIntoTheOverviewOfTheWhole)
+{
+    // Users coming back on several days and months, on several pages, crawlers, addresses
+    // that are not plain, screens of several sizes: every count a merge must join.
+    std::vector<TView> views;
+    for (int i = 0; i < 300; ++i) {
+        TView v;
+        v.seconds = JstSeconds(2026, 3 + i % 3, 1 + (i * 7) % 28, i % 24);
+        v.user = "u" + std::to_string(i * i % 23);
+        v.ip = i % 11 == 0 ? "010.0.0." + std::to_string(i % 5)
+                           : "10.0." + std::to_string(i % 3) + "." + std::to_string(i % 17);
+        v.host = i % 13 == 0 ? "" : "p" + std::to_string(i % 9) + ".example" + std::to_string(i % 4) + ".ne.jp";
+        v.page = "http://www.example.com/" + std::to_string(i * 3 % 31) + ".html";
+        v.referer = i % 5 == 0 ? ""
+            : i % 5 == 1       ? "http://www.example.com/1.html"
+                               : "http://search" + std::to_string(i % 7) + ".example.org/?q";
+        v.browser = i % 9 == 0 ? "Googlebot/2." + std::to_string(i % 2)
+            : i % 4 == 0       ? "Mozilla/5.0 (X11; Linux x86_64) Firefox/121.0"
+                               : v.browser;
+        v.width = i % 8 == 0 ? "0" : std::to_string(1000 + i % 3);
+        views.push_back(v);
+    }
+    const TlumoLogs logs = Logs(views);
+    const TCrawlerList crawlers(std::vector<std::string> {"Googlebot", "bot"});
+    TOverview whole(crawlers);
+    for (const TLog& record : logs)
+        whole.Add(record);
+    const TOverviewFigures expected = whole.Figures();
+
+    const struct
+    {
+        const char* why;
+        int parts;
+        std::function<int(int, const TLog&)> part;
+    } cases[] = {
+        {"records taken in turn", 2, [](int i, const TLog&) { return i % 2; }},
+        {"first half and second half", 2, [&](int i, const TLog&) { return i < logs.Count() / 2 ? 0 : 1; }},
+        {"whole days, as the page writers take them", 3,
+         [](int, const TLog& r) {
+             return static_cast<int>(std::chrono::floor<std::chrono::days>(r.AccessTime()).time_since_epoch().count()
+                                     % 3);
+         }},
+        {"one part empty", 2, [](int, const TLog&) { return 1; }},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::unique_ptr<TOverview>> parts;
+        for (int k = 0; k < c.parts; ++k)
+            parts.push_back(std::make_unique<TOverview>(crawlers));
+        for (int i = 0; i < logs.Count(); ++i)
+            parts[static_cast<size_t>(c.part(i, logs.Get(i)))]->Add(logs.Get(i));
+        for (int k = 1; k < c.parts; ++k)
+            parts[0]->Merge(*parts[static_cast<size_t>(k)]);
+        const TOverviewFigures f = parts[0]->Figures();
+        EXPECT_EQ(OverviewLines(f), OverviewLines(expected)) << c.why;
+        EXPECT_EQ(f.visitors, expected.visitors) << c.why;
+        EXPECT_EQ(f.addresses, expected.addresses) << c.why;
+        ASSERT_EQ(f.days.size(), expected.days.size()) << c.why;
+        for (size_t d = 0; d < f.days.size(); ++d)
+            EXPECT_EQ(f.days[d].visitors, expected.days[d].visitors) << c.why << " day " << d;
+        ASSERT_EQ(f.months.size(), expected.months.size()) << c.why;
+        for (size_t m = 0; m < f.months.size(); ++m)
+            EXPECT_EQ(f.months[m].visitors, expected.months[m].visitors) << c.why << " month " << m;
+        ASSERT_EQ(f.pages.top.size(), expected.pages.top.size()) << c.why;
+        for (size_t p = 0; p < f.pages.top.size(); ++p)
+            EXPECT_EQ(f.pages.top[p].visitors, expected.pages.top[p].visitors) << c.why << " page " << p;
+    }
 }
 
 TEST(OverviewTest, RanksTheTopTwentyWithTheirCount)
