@@ -3,6 +3,7 @@
 #include "records/FileUtil.h"
 #include "records/SjisString.h"
 #include "report/HtmlText.h"
+#include "report/TextNumbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,96 +15,12 @@ namespace lumo {
 
 namespace {
 
-std::uint64_t Word(const char* p)
-{
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-
-/**
- * A hash of a text that reads at most 48 of its bytes: the first 24 and the last 24, and
- * its length. Texts alike in both ends cost a comparison more, never a wrong answer.
- */
-std::uint64_t HashBytes(std::string_view s)
-{
-    const char* p = s.data();
-    const size_t n = s.size();
-    std::uint64_t a = 0x9E3779B97F4A7C15ULL ^ n, b = 0xC2B2AE3D27D4EB4FULL, c = 0x165667B19E3779F9ULL;
-    if (n >= 24) {
-        a ^= Word(p);
-        b ^= Word(p + 8);
-        c ^= Word(p + 16);
-        if (n > 24) {
-            a = (a ^ Word(p + n - 24)) * 0xFF51AFD7ED558CCDULL;
-            b = (b ^ Word(p + n - 16)) * 0xC4CEB9FE1A85EC53ULL;
-            c = (c ^ Word(p + n - 8)) * 0x94D049BB133111EBULL;
-        }
-    } else {
-        std::uint64_t w[3] = {0, 0, 0};
-        std::memcpy(w, p, n);
-        a ^= w[0];
-        b ^= w[1];
-        c ^= w[2];
-    }
-    std::uint64_t h = (a * 0xBF58476D1CE4E5B9ULL) ^ (b * 0x94D049BB133111EBULL) ^ (c * 0xFF51AFD7ED558CCDULL);
-    h ^= h >> 29;
-    return h * 0xC4CEB9FE1A85EC53ULL ^ (h >> 32);
-}
-
 std::uint64_t MixNumber(std::uint64_t x)
 {
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
     return x ^ (x >> 31);
 }
-
-/**
- * Numbers the distinct texts it is given, 0, 1, 2, ... in order of their first coming.
- * Keeps views into the texts, not copies. Open addressing, at most half full.
- */
-class TTextNumbers
-{
-public:
-    /** The number of text, and whether it is new. */
-    std::pair<std::uint32_t, bool> Number(std::string_view text)
-    {
-        if ((m_texts.size() + 1) * 2 > m_slots.size())
-            Grow();
-        const std::uint64_t hash = HashBytes(text);
-        size_t slot = hash & (m_slots.size() - 1);
-        while (const std::uint32_t stored = m_slots[slot]) {
-            const std::uint32_t id = stored - 1;
-            if (m_hashes[id] == hash && m_texts[id] == text)
-                return {id, false};
-            slot = (slot + 1) & (m_slots.size() - 1);
-        }
-        const auto id = static_cast<std::uint32_t>(m_texts.size());
-        m_slots[slot] = id + 1;
-        m_texts.push_back(text);
-        m_hashes.push_back(hash);
-        return {id, true};
-    }
-    size_t Size() const { return m_texts.size(); }
-    std::string_view Text(std::uint32_t id) const { return m_texts[id]; }
-
-private:
-    void Grow()
-    {
-        std::vector<std::uint32_t> slots(std::max<size_t>(64, m_slots.size() * 2));
-        for (std::uint32_t id = 0; id < m_texts.size(); ++id) {
-            size_t slot = m_hashes[id] & (slots.size() - 1);
-            while (slots[slot])
-                slot = (slot + 1) & (slots.size() - 1);
-            slots[slot] = id + 1;
-        }
-        m_slots.swap(slots);
-    }
-
-    std::vector<std::uint32_t> m_slots; // number + 1; 0 is a free slot
-    std::vector<std::string_view> m_texts;
-    std::vector<std::uint64_t> m_hashes;
-};
 
 /** A set of 64-bit keys below the largest value. Open addressing, at most half full. */
 class TKeySet

@@ -7,6 +7,7 @@
 #include "report/HtmlText.h"
 #include "report/Navigation.h"
 #include "report/Overview.h"
+#include "report/TextNumbers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -196,15 +197,26 @@ struct TRecordPass
     {
         const int count = records.Count();
         views.resize(static_cast<size_t>(count));
-        std::unordered_map<std::string_view, int> seen;
+        TTextNumbers users;
+        std::vector<int> seen; // records so far per user
         std::unordered_map<int, size_t> dayAt;
+        int lastKey = 0;
+        TDayPage* lastDay = nullptr;
         for (int i = 0; i < count; ++i) {
             const TLog& record = records.Get(i);
-            views[static_cast<size_t>(i)] = ++seen[record.UserID()];
-            const auto [it, added] = dayAt.try_emplace(DayKey(record), days.size());
-            if (added)
-                days.emplace_back();
-            days[it->second].indexes.push_back(i);
+            const auto [user, newUser] = users.Number(record.UserID());
+            if (newUser)
+                seen.push_back(0);
+            views[static_cast<size_t>(i)] = ++seen[user];
+            const int key = DayKey(record);
+            if (!lastDay || key != lastKey) {
+                const auto [it, added] = dayAt.try_emplace(key, days.size());
+                if (added)
+                    days.emplace_back();
+                lastKey = key;
+                lastDay = &days[it->second];
+            }
+            lastDay->indexes.push_back(i);
         }
         // A page lists its records newest first, and the pages are written in the order
         // of their newest records, newest first: a day occurring in separate runs of an

@@ -1,0 +1,114 @@
+#pragma once
+// A table that numbers distinct texts, for the passes of a report over its records.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace lumo {
+
+namespace text_numbers {
+
+inline std::uint64_t Word(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+} // namespace text_numbers
+
+/**
+ * A hash of a text that reads at most 48 of its bytes: the first 24 and the last 24, and
+ * its length. Texts alike in both ends cost a comparison more, never a wrong answer.
+ */
+inline std::uint64_t HashBytes(std::string_view s)
+{
+    const char* p = s.data();
+    const size_t n = s.size();
+    std::uint64_t a = 0x9E3779B97F4A7C15ULL ^ n, b = 0xC2B2AE3D27D4EB4FULL, c = 0x165667B19E3779F9ULL;
+    if (n >= 24) {
+        a ^= text_numbers::Word(p);
+        b ^= text_numbers::Word(p + 8);
+        c ^= text_numbers::Word(p + 16);
+        if (n > 24) {
+            a = (a ^ text_numbers::Word(p + n - 24)) * 0xFF51AFD7ED558CCDULL;
+            b = (b ^ text_numbers::Word(p + n - 16)) * 0xC4CEB9FE1A85EC53ULL;
+            c = (c ^ text_numbers::Word(p + n - 8)) * 0x94D049BB133111EBULL;
+        }
+    } else {
+        std::uint64_t w[3] = {0, 0, 0};
+        std::memcpy(w, p, n);
+        a ^= w[0];
+        b ^= w[1];
+        c ^= w[2];
+    }
+    std::uint64_t h = (a * 0xBF58476D1CE4E5B9ULL) ^ (b * 0x94D049BB133111EBULL) ^ (c * 0xFF51AFD7ED558CCDULL);
+    h ^= h >> 29;
+    return h * 0xC4CEB9FE1A85EC53ULL ^ (h >> 32);
+}
+
+/**
+ * Numbers the distinct texts it is given, 0, 1, 2, ... in order of their first coming.
+ * Keeps a copy of each distinct text, one after the other: a text met again is compared
+ * with that compact copy rather than with a record far away in memory. Open addressing,
+ * at most half full; a slot holds the upper half of the text's hash beside its number,
+ * so most texts that differ are told apart without reading more.
+ */
+class TTextNumbers
+{
+public:
+    /** The number of text, and whether it is new. */
+    std::pair<std::uint32_t, bool> Number(std::string_view text)
+    {
+        if ((Size() + 1) * 2 > m_slots.size())
+            Grow();
+        const std::uint64_t hash = HashBytes(text);
+        const std::uint64_t tag = hash & ~std::uint64_t {0xFFFFFFFF};
+        size_t slot = hash & (m_slots.size() - 1);
+        while (const std::uint64_t stored = m_slots[slot]) {
+            if ((stored & ~std::uint64_t {0xFFFFFFFF}) == tag) {
+                const auto id = static_cast<std::uint32_t>(stored) - 1;
+                if (Text(id) == text)
+                    return {id, false};
+            }
+            slot = (slot + 1) & (m_slots.size() - 1);
+        }
+        const auto id = static_cast<std::uint32_t>(Size());
+        m_slots[slot] = tag | (id + 1);
+        m_bytes.append(text);
+        m_ends.push_back(m_bytes.size());
+        return {id, true};
+    }
+    size_t Size() const { return m_ends.size(); }
+    std::string_view Text(std::uint32_t id) const
+    {
+        const size_t start = id == 0 ? 0 : m_ends[id - 1];
+        return std::string_view(m_bytes).substr(start, m_ends[id] - start);
+    }
+
+private:
+    void Grow()
+    {
+        std::vector<std::uint64_t> slots(std::max<size_t>(64, m_slots.size() * 2));
+        for (const std::uint64_t stored : m_slots) {
+            if (!stored)
+                continue;
+            size_t slot = HashBytes(Text(static_cast<std::uint32_t>(stored) - 1)) & (slots.size() - 1);
+            while (slots[slot])
+                slot = (slot + 1) & (slots.size() - 1);
+            slots[slot] = stored;
+        }
+        m_slots.swap(slots);
+    }
+
+    std::vector<std::uint64_t> m_slots; // upper half of the hash | number + 1; 0 is a free slot
+    std::string m_bytes; // the distinct texts one after the other
+    std::vector<size_t> m_ends; // where each text ends in m_bytes
+};
+
+} // namespace lumo
