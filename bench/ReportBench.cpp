@@ -120,8 +120,10 @@ int main(int argc, char** argv)
     const auto older = lumo::WriteReport(logs, false, shell);
     logs.LoadFromFile(log);
     start = std::chrono::steady_clock::now();
+    cpu = std::clock();
     const auto added = lumo::WriteReport(logs, false, shell);
     const double addedSeconds = lumo::bench::SecondsSince(start);
+    const double addedCpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
 
     const double mib = 1024.0 * 1024.0;
     std::printf("log: %lld lines, %.1f MiB; pages: %.1f MiB\n", lines, logMib, static_cast<double>(pageBytes) / mib);
@@ -135,9 +137,9 @@ int main(int argc, char** argv)
                 "%lld crawler views;\n  in the report each page writer counts the records of its days, and the counts "
                 "are merged\n",
                 overviewSeconds, overviewCpu, 100.0 * overviewCpu / reportCpu, figures.views, figures.crawlerViews);
-    std::printf("one day added to a report of %d pages: report %.2f s (%.2f x the full report), %d of %d pages "
-                "unchanged\n",
-                older.pagesWritten, addedSeconds, addedSeconds / reportSeconds, added.pagesUnchanged,
-                added.pagesWritten);
+    std::printf("one day added to a report of %d pages: report %.2f s (%.2f x the full report; processor %.2f s = "
+                "%.2f x the full report's), %d of %d pages unchanged\n",
+                older.pagesWritten, addedSeconds, addedSeconds / reportSeconds, addedCpu, addedCpu / reportCpu,
+                added.pagesUnchanged, added.pagesWritten);
     return 0;
 }
