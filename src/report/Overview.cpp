@@ -22,14 +22,18 @@ std::uint64_t MixNumber(std::uint64_t x)
     return x ^ (x >> 31);
 }
 
-/** A set of 64-bit keys below the largest value. Open addressing, at most half full. */
+/**
+ * A set of 64-bit keys below the largest value. Open addressing, at most three quarters
+ * full: the sets of pairs are the largest part of an overview, and a probe past a taken
+ * slot mostly stays in the same cache line.
+ */
 class TKeySet
 {
 public:
     /** Adds key; true when it was new. */
     bool Insert(std::uint64_t key)
     {
-        if ((m_size + 1) * 2 > m_slots.size())
+        if ((m_size + 1) * 4 > m_slots.size() * 3)
             Grow();
         if (Place(m_slots, key + 1)) {
             ++m_size;
@@ -236,8 +240,6 @@ struct TOverview::TState
 
     TTextNumbers users;
     std::vector<TUserDays> userDays;
-    TKeySet monthUsers; // month << 32 | user
-    std::map<std::int32_t, long long> monthVisitors; // by year * 12 + month - 1
 
     TKeySet plainAddresses; // most addresses, as numbers
     TTextNumbers otherAddresses; // the rest, as texts
@@ -303,14 +305,8 @@ void TOverview::Add(const TLog& record)
     ++day.views;
 
     const std::uint32_t user = s.users.Number(record.UserID()).first;
-    if (At(s.userDays, user).Add(dayKey)) {
+    if (At(s.userDays, user).Add(dayKey))
         ++day.visitors;
-        const std::chrono::year_month_day ymd(day.day);
-        const std::int32_t month
-            = static_cast<int>(ymd.year()) * 12 + static_cast<std::int32_t>(static_cast<unsigned>(ymd.month())) - 1;
-        if (s.monthUsers.Insert((static_cast<std::uint64_t>(month) << 32) | user))
-            ++s.monthVisitors[month];
-    }
 
     if (std::uint32_t address; PlainAddress(record.IP(), address))
         s.plainAddresses.Insert(address);
@@ -355,7 +351,7 @@ void TOverview::Merge(const TOverview& other)
         At(s.browserViews, browser) += o.browserViews[id];
     }
 
-    // The other's numbers of users and pages become this one's; a user's day or month and
+    // The other's numbers of users and pages become this one's; a user's day and
     // a page's user that are new here count a visitor more.
     std::vector<std::uint32_t> users(o.users.Size());
     for (std::uint32_t id = 0; id < o.users.Size(); ++id) {
@@ -366,11 +362,6 @@ void TOverview::Merge(const TOverview& other)
                 ++s.Day(day).visitors;
         }
     }
-    o.monthUsers.ForEach([&](std::uint64_t key) {
-        const auto month = static_cast<std::int32_t>(key >> 32);
-        if (s.monthUsers.Insert((key >> 32 << 32) | users[static_cast<std::uint32_t>(key)]))
-            ++s.monthVisitors[month];
-    });
 
     o.plainAddresses.ForEach([&](std::uint64_t address) { s.plainAddresses.Insert(address); });
     for (std::uint32_t id = 0; id < o.otherAddresses.Size(); ++id)
@@ -424,8 +415,19 @@ TOverviewFigures TOverview::Figures() const
         month.views += day.views;
         ++month.days;
     }
-    for (const auto& [key, visitors] : s.monthVisitors)
-        months[year(key / 12) / month(static_cast<unsigned>(key % 12) + 1)].visitors = visitors;
+    // A month's visitors: the users with a day in it, from the days of each user.
+    std::vector<year_month> userMonths;
+    for (const TUserDays& user : s.userDays) {
+        userMonths.clear();
+        for (const std::int32_t day : user.days) {
+            const year_month_day ymd {sys_days(days(day))};
+            userMonths.push_back(ymd.year() / ymd.month());
+        }
+        std::sort(userMonths.begin(), userMonths.end());
+        userMonths.erase(std::unique(userMonths.begin(), userMonths.end()), userMonths.end());
+        for (const year_month month : userMonths)
+            ++months[month].visitors;
+    }
     for (const auto& [key, month] : months)
         out.months.push_back(month);
 
