@@ -24,4 +24,6 @@ if $full; then
         -DLUMO_BUILD_BENCH=OFF
     (cd "$ROOT/build-sanitize" && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         ctest --output-on-failure -j"$(nproc)")
+    echo "== Fuzz targets, a few seconds each on their seeds"
+    "$ROOT/scripts/fuzz.sh" 5
 fi

@@ -24,6 +24,9 @@ SCREENSHOT_PACKAGES=(xvfb openbox trayer xdotool scrot chromium fonts-noto-cjk q
 # What bench/compare_goaccess.sh needs: the program it compares with, and GNU time.
 BENCH_PACKAGES=(goaccess time)
 
+# What the fuzz targets need (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-dev)
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }

@@ -110,9 +110,12 @@ void TAutoLogin::SavePassword()
         TPrivateFiles privateFiles;
         if (!FileExists(m_ini.Path()))
             m_ini.WriteString("UserInfo", "UserName", UserName);
+        CheckWritable(m_ini.Path()); // a file made read-only stays as it is, mode included
         if (::chmod(m_ini.Path().c_str(), S_IRUSR | S_IWUSR) != 0)
             RaiseIniWrite(m_ini.Path());
-        m_ini.WriteString("UserInfo", "Password", m_password);
+        // Quoted, so that blanks and quotes at its ends come back: the store takes off
+        // one pair of enclosing quotes, and a password saved bare still reads as before.
+        m_ini.WriteQuotedString("UserInfo", "Password", m_password);
     }
     m_messenger.ShowInfo(FormatMessage("キーリングが使えないため、パスワードを %s に保存しました。"
                                        "このファイルは所有者だけが読めるようにしてあります。",

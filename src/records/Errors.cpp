@@ -68,4 +68,9 @@ void RaiseIniWrite(const std::string& path)
     throw EIniFileException(FormatMessage("%s に書き込めません", PathText(path)));
 }
 
+void RaiseReadOnly(const std::string& path)
+{
+    throw EFCreateError(FormatMessage("%s に書き込めません。読み取り専用のファイルです。", PathText(path)));
+}
+
 } // namespace lumo

@@ -97,5 +97,7 @@ std::string FormatMessage(std::string_view pattern, std::string_view arg);
 [[noreturn]] void RaiseInOut(const std::string& path, int err);
 /** "%s に書き込めません" */
 [[noreturn]] void RaiseIniWrite(const std::string& path);
+/** A file-create error for a file made read-only: "%s に書き込めません。読み取り専用のファイルです。" */
+[[noreturn]] void RaiseReadOnly(const std::string& path);
 
 } // namespace lumo

@@ -3,10 +3,16 @@
 #include "records/Errors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,11 +89,14 @@ std::string ReadFileBytes(const std::string& path)
     if (!f)
         RaiseFileOpen(path, errno);
     std::string data;
-    std::string chunk(kReadChunk, '\0');
+    struct stat st = {};
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        data.reserve(static_cast<size_t>(st.st_size));
+    char chunk[1 << 16];
     for (;;) {
-        const size_t n = std::fread(chunk.data(), 1, chunk.size(), f);
-        data.append(chunk, 0, n);
-        if (n < chunk.size())
+        const size_t n = std::fread(chunk, 1, sizeof chunk, f);
+        data.append(chunk, n);
+        if (n < sizeof chunk)
             break;
     }
     const bool failed = std::ferror(f) != 0;
@@ -105,8 +114,9 @@ std::vector<std::string> ReadLines(const std::string& path)
     return lines;
 }
 
-TLineReader::TLineReader(const std::string& path)
+TLineReader::TLineReader(const std::string& path, size_t maxLineBytes)
     : m_path(path)
+    , m_maxLine(maxLineBytes)
 {
     struct stat st = {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -114,6 +124,8 @@ TLineReader::TLineReader(const std::string& path)
     m_file = std::fopen(path.c_str(), "rb");
     if (!m_file)
         RaiseFileOpen(path, errno);
+    if (::fstat(::fileno(m_file), &st) == 0 && S_ISREG(st.st_mode))
+        m_fileSize = static_cast<unsigned long long>(st.st_size);
 }
 
 TLineReader::~TLineReader()
@@ -126,13 +138,20 @@ bool TLineReader::Fill()
 {
     if (m_eof)
         return false;
+    // Only the start of an unfinished line moves; the bytes searched already are not searched again.
     m_buffer.erase(0, m_pos);
+    m_scan -= m_pos;
     m_pos = 0;
+    // A small file is read in one piece of its own size, not a whole buffer.
+    size_t want = kReadChunk;
+    if (m_fileSize > m_read)
+        want = static_cast<size_t>(std::min<unsigned long long>(kReadChunk, m_fileSize - m_read + 1));
     const size_t old = m_buffer.size();
-    m_buffer.resize(old + kReadChunk);
-    const size_t n = std::fread(m_buffer.data() + old, 1, kReadChunk, m_file);
+    m_buffer.resize(old + want);
+    const size_t n = std::fread(m_buffer.data() + old, 1, want, m_file);
     m_buffer.resize(old + n);
-    if (n < kReadChunk) {
+    m_read += n;
+    if (n < want) {
         if (std::ferror(m_file))
             RaiseFileOpen(m_path, errno);
         m_eof = true;
@@ -153,22 +172,42 @@ bool TLineReader::Next(std::string& line)
                     ++m_pos;
                     ++m_consumed;
                 }
+                m_scan = m_pos;
             }
         }
-        const size_t end = m_buffer.find_first_of("\r\n", m_pos);
+        const size_t end = m_buffer.find_first_of("\r\n", m_scan);
         if (end != std::string::npos) {
-            line.assign(m_buffer, m_pos, end - m_pos);
-            m_consumed += end - m_pos + 1;
+            const size_t length = end - m_pos;
+            m_consumed += length + 1;
             m_pendingCr = m_buffer[end] == '\r';
-            m_pos = end + 1;
-            return true;
+            const bool tooLong = m_skipping || (m_maxLine != 0 && length > m_maxLine);
+            if (!tooLong)
+                line.assign(m_buffer, m_pos, length);
+            m_pos = m_scan = end + 1;
+            m_skipping = false;
+            if (!tooLong)
+                return true;
+            ++m_skippedLines;
+            continue;
+        }
+        m_scan = m_buffer.size();
+        if (m_maxLine != 0 && m_scan - m_pos > m_maxLine) {
+            // Too long to keep: its bytes are counted and dropped up to its end.
+            m_skipping = true;
+            m_consumed += m_scan - m_pos;
+            m_pos = m_scan;
         }
         if (!Fill()) {
+            if (m_skipping) {
+                m_skipping = false;
+                ++m_skippedLines;
+                return false;
+            }
             if (m_pos >= m_buffer.size())
                 return false;
             line.assign(m_buffer, m_pos, std::string::npos);
             m_consumed += m_buffer.size() - m_pos;
-            m_pos = m_buffer.size();
+            m_pos = m_scan = m_buffer.size();
             return true;
         }
     }
@@ -177,6 +216,19 @@ bool TLineReader::Next(std::string& line)
 bool TLineReader::NextBlock(std::string_view& lines, size_t minSize)
 {
     for (;;) {
+        if (m_skipping) {
+            // The rest of a line too long to keep; its break starts the next block.
+            const size_t brk = m_buffer.find_first_of("\r\n", m_pos);
+            const size_t stop = brk == std::string::npos ? m_buffer.size() : brk;
+            m_consumed += stop - m_pos;
+            m_pos = m_scan = stop;
+            if (brk == std::string::npos && !m_eof) {
+                Fill();
+                continue;
+            }
+            m_skipping = false;
+            ++m_skippedLines;
+        }
         // A CR ending the previous block may be followed by the LF of a CR LF pair.
         if (m_pendingCr && m_pos < m_buffer.size()) {
             m_pendingCr = false;
@@ -191,8 +243,14 @@ bool TLineReader::NextBlock(std::string_view& lines, size_t minSize)
                 end = m_buffer.size();
             } else if (m_buffer.size() - m_pos >= minSize) {
                 const size_t last = m_buffer.find_last_of("\r\n");
-                if (last != std::string::npos && last >= m_pos)
+                if (last != std::string::npos && last >= m_pos) {
                     end = last + 1;
+                } else if (m_maxLine != 0 && m_buffer.size() - m_pos > m_maxLine) {
+                    // One line fills the block and is too long to keep: dropped up to its end.
+                    m_skipping = true;
+                    m_consumed += m_buffer.size() - m_pos;
+                    m_pos = m_buffer.size();
+                }
             }
             if (end != std::string::npos) {
                 if (end == m_pos)
@@ -208,16 +266,162 @@ bool TLineReader::NextBlock(std::string_view& lines, size_t minSize)
     }
 }
 
+namespace {
+
+std::atomic<bool> g_namedTemporaries {false};
+
+constexpr std::string_view kTempMarker = ".tmp-";
+constexpr size_t kTempSuffix = 6;
+
+bool IsTempSuffixChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// "name.tmp-XXXXXX": the name of a temporary beside the file "name".
+bool IsTemporaryName(std::string_view name)
+{
+    if (name.size() <= kTempMarker.size() + kTempSuffix)
+        return false;
+    const std::string_view suffix = name.substr(name.size() - kTempSuffix);
+    const std::string_view marker = name.substr(name.size() - kTempSuffix - kTempMarker.size(), kTempMarker.size());
+    return marker == kTempMarker && std::all_of(suffix.begin(), suffix.end(), IsTempSuffixChar);
+}
+
+std::string TemporaryName(const std::string& target)
+{
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random {std::random_device {}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kChars - 2);
+    std::string name = target + std::string(kTempMarker);
+    for (size_t i = 0; i < kTempSuffix; ++i)
+        name += kChars[pick(random)];
+    return name;
+}
+
+bool SameFile(int fd, const std::string& path)
+{
+    struct stat open = {};
+    struct stat named = {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev
+        && open.st_ino == named.st_ino;
+}
+
+// Every folder is tidied once per process, by the first file written into it.
+void RemoveStaleTemporariesOnce(const std::string& dir)
+{
+    static std::mutex mutex;
+    static std::set<std::string> done;
+    {
+        std::lock_guard lock(mutex);
+        if (!done.insert(dir).second)
+            return;
+    }
+    RemoveStaleTemporaries(dir);
+}
+
+// A named temporary beside target, locked; the lock tells other runs that its writer lives.
+int CreateNamedTemporary(const std::string& target, std::string& name)
+{
+    for (;;) {
+        name = target + std::string(kTempMarker) + "XXXXXX";
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        // Another run may have taken it for stale before it was locked: then start again.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, name))
+            return fd;
+        ::close(fd);
+    }
+}
+
+// Gives the unnamed temporary fd a name beside target.
+bool LinkTemporary(int fd, const std::string& target, std::string& name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = TemporaryName(target);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != EEXIST) {
+            name.clear();
+            return false;
+        }
+    }
+    name.clear();
+    errno = EEXIST;
+    return false;
+}
+
+} // namespace
+
+void UseNamedTemporaries(bool named)
+{
+    g_namedTemporaries = named;
+}
+
+void CheckWritable(const std::string& path)
+{
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return; // a missing file is created; other kinds fail on their own
+    // Root may write anything, so for root the permission bits alone say what the user meant.
+    const bool readOnly = ::geteuid() == 0
+        ? (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
+        : ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS);
+    if (readOnly)
+        RaiseReadOnly(path);
+}
+
+int RemoveStaleTemporaries(const std::string& dir)
+{
+    DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!folder)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!IsTemporaryName(entry->d_name))
+            continue;
+        const std::string path = dir.empty() ? std::string(entry->d_name) : JoinPath(dir, entry->d_name);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st = {};
+        // Only this user's regular files whose writer no longer holds the lock.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path) && ::unlink(path.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(folder);
+    return removed;
+}
+
 TAtomicFile::TAtomicFile(std::string target, TDurability durability)
     : m_target(std::move(target))
     , m_durability(durability)
 {
-    m_temp = m_target + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(m_temp.data());
+    CheckWritable(m_target);
+    const std::string dir = ExtractFileDir(m_target);
+    RemoveStaleTemporariesOnce(dir);
+    int fd = -1;
+    // An unnamed file is given its name through /proc at the end; without /proc it is named now.
+    static const bool canLink = ::access("/proc/self/fd", X_OK) == 0;
+    if (!g_namedTemporaries && canLink) {
+        fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::flock(fd, LOCK_EX | LOCK_NB);
+    }
     if (fd < 0) {
-        const int err = errno;
-        m_temp.clear();
-        RaiseFileCreate(m_target, err);
+        // The file system has no unnamed files: the temporary is named from the start.
+        fd = CreateNamedTemporary(m_target, m_temp);
+        if (fd < 0) {
+            const int err = errno;
+            m_temp.clear();
+            RaiseFileCreate(m_target, err);
+        }
     }
     // A replaced file keeps its permissions (a settings file kept private stays private).
     struct stat st = {};
@@ -239,21 +443,21 @@ TAtomicFile::TAtomicFile(std::string target, TDurability durability)
 
 TAtomicFile::~TAtomicFile()
 {
-    if (m_file)
-        std::fclose(m_file);
     if (!m_committed && !m_temp.empty())
         ::unlink(m_temp.c_str());
+    if (m_file)
+        std::fclose(m_file);
 }
 
 void TAtomicFile::Fail(int err)
 {
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
     if (!m_temp.empty()) {
         ::unlink(m_temp.c_str());
         m_temp.clear();
+    }
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
     }
     RaiseFileCreate(m_target, err);
 }
@@ -282,17 +486,19 @@ void TAtomicFile::Commit()
 {
     if (!m_file)
         Fail(EBADF);
+    const int fd = ::fileno(m_file);
     if (std::fflush(m_file) != 0)
         Fail(errno);
-    if (m_durability == TDurability::kSynced && ::fsync(::fileno(m_file)) != 0)
+    if (m_durability == TDurability::kSynced && ::fsync(fd) != 0)
         Fail(errno);
-    const int closed = std::fclose(m_file);
-    m_file = nullptr;
-    if (closed != 0)
+    // The file is still locked while it has a name, until it is the target.
+    if (m_temp.empty() && !LinkTemporary(fd, m_target, m_temp))
         Fail(errno);
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
         Fail(errno);
     m_committed = true;
+    std::fclose(m_file); // written and flushed: closing cannot lose data any more
+    m_file = nullptr;
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes)

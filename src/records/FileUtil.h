@@ -29,13 +29,16 @@ std::vector<std::string> ReadLines(const std::string& path);
 
 /**
  * Reads a file line by line through a buffer, for files too large to hold twice.
- * Lines end as for SplitLines.
+ * Lines end as for SplitLines. Every byte is looked at once, however long the line.
  */
 class TLineReader
 {
 public:
-    /** Opens path; raises the file-open error when it cannot. */
-    explicit TLineReader(const std::string& path);
+    /**
+     * Opens path; raises the file-open error when it cannot. A line longer than
+     * maxLineBytes (0: no limit) is skipped without being held whole.
+     */
+    explicit TLineReader(const std::string& path, size_t maxLineBytes = 0);
     ~TLineReader();
     TLineReader(const TLineReader&) = delete;
     TLineReader& operator=(const TLineReader&) = delete;
@@ -53,16 +56,25 @@ public:
     /** Bytes consumed so far, for progress reports. */
     unsigned long long Position() const { return m_consumed; }
 
+    /** Lines skipped so far for being longer than the limit. */
+    unsigned long long SkippedLines() const { return m_skippedLines; }
+
 private:
     bool Fill();
 
     std::FILE* m_file = nullptr;
     std::string m_path;
     std::string m_buffer;
-    size_t m_pos = 0;
+    size_t m_maxLine = 0;
+    size_t m_pos = 0; // start of the current line in m_buffer
+    size_t m_scan = 0; // where the search for its end goes on
     bool m_eof = false;
     bool m_pendingCr = false;
+    bool m_skipping = false; // the current line passed the limit; its bytes are dropped
     unsigned long long m_consumed = 0;
+    unsigned long long m_skippedLines = 0;
+    unsigned long long m_fileSize = 0; // as it was when opened; 0 when not known
+    unsigned long long m_read = 0;
 };
 
 /** Whether a file renamed into place is first synced to the disk. */
@@ -76,7 +88,13 @@ enum class TDurability {
 /**
  * A file written beside its target and renamed into place by Commit. Until then the
  * target is untouched; a writer destroyed without Commit removes its temporary file.
- * Raises the file-create error when the file cannot be created, written or renamed.
+ * Raises the file-create error when the file cannot be created, written or renamed, and
+ * the read-only error, before anything is written, when the target is read-only.
+ *
+ * The temporary file has no name while it is written (where the file system allows), so
+ * a process killed halfway leaves nothing behind; it is given a name only for the rename.
+ * Named temporaries ("target.tmp-XXXXXX") are locked while their writer lives; the first
+ * writer into a folder removes the ones whose writer is gone.
  */
 class TAtomicFile
 {
@@ -98,12 +116,27 @@ private:
     [[noreturn]] void Fail(int err);
 
     std::string m_target;
-    std::string m_temp;
+    std::string m_temp; // the temporary's name, empty while it has none
     std::FILE* m_file = nullptr;
     std::unique_ptr<char[]> m_buffer;
     TDurability m_durability;
     bool m_committed = false;
 };
+
+/**
+ * Raises the read-only error naming path when it is an existing file that its owner made
+ * read-only (or that this process may not write); nothing when it may be replaced.
+ */
+void CheckWritable(const std::string& path);
+
+/** Writes temporaries with a name from the start (as on file systems without unnamed files): for tests. */
+void UseNamedTemporaries(bool named);
+
+/**
+ * Removes this program's temporaries in dir ("name.tmp-XXXXXX", regular files of this
+ * user) whose writer is gone; anything else stays. Returns how many were removed.
+ */
+int RemoveStaleTemporaries(const std::string& dir);
 
 /** Writes bytes to path through TAtomicFile. */
 void WriteFileAtomic(const std::string& path, std::string_view bytes);

@@ -45,9 +45,13 @@ public:
     std::string ReadString(std::string_view section, std::string_view ident, std::string_view defaultValue) const;
     void WriteString(std::string_view section, std::string_view ident, std::string_view value) const;
 
-    /** Replaces strings by the list stored under name; strings also serve as the defaults. */
+    /**
+     * Replaces strings by the list stored under name; strings also serve as the defaults.
+     * The file is read once. The stored count is not trusted: the list ends at the first
+     * index that is neither stored nor among the defaults.
+     */
     void ReadStrings(std::string_view section, std::string_view name, std::vector<std::string>& strings) const;
-    /** Stores the whole list under name, with its count. */
+    /** Stores the whole list under name, with its count, in one write of the file. */
     void WriteStrings(std::string_view section, std::string_view name, const std::vector<std::string>& strings) const;
 
     /** Decimal, or hexadecimal after "0x"; anything else yields defaultValue. */
@@ -56,6 +60,13 @@ public:
 
     std::string ReadRawString(std::string_view section, std::string_view ident, std::string_view defaultValue) const;
     void WriteRawString(std::string_view section, std::string_view ident, std::string_view value) const;
+
+    /**
+     * Writes value in enclosing double quotes, unfenced. The store takes off one pair of
+     * enclosing quotes on reading, so ReadRawString (and ReadString under fnNone) gives
+     * value back byte for byte, blanks and quotes at its ends included.
+     */
+    void WriteQuotedString(std::string_view section, std::string_view ident, std::string_view value) const;
 
     /** Removes a key from the file. */
     void DeleteKey(std::string_view section, std::string_view ident) const;
@@ -66,6 +77,7 @@ public:
 private:
     void Resolve();
     std::string Fenced(std::string_view value) const;
+    std::string Unfenced(std::string value) const;
 
     TIniDefaultDir m_defaultDir = TIniDefaultDir::ddApplication;
     TIniFence m_fence = TIniFence::fnNone;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace lumo::IniStore {
@@ -49,6 +51,21 @@ std::optional<std::string_view> KeyName(std::string_view line)
     if (!t.empty() && t.front() == ';')
         return std::nullopt;
     return TrimBlanks(line.substr(0, eq));
+}
+
+// The value of a "key=value" line as the store returns it.
+std::string StoredValue(std::string_view line)
+{
+    std::string_view value = TrimBlanks(line.substr(line.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value.substr(0, kMaxValue));
+}
+
+// A key in the form in which names compare: ASCII letters folded.
+std::string FoldedKey(std::string_view key)
+{
+    return JLowerAscii(key);
 }
 
 struct TLocation
@@ -116,18 +133,38 @@ std::string Read(const std::string& path, std::string_view section, std::string_
 {
     const auto lines = LoadLines(path, false);
     const TLocation loc = Locate(lines, section, key);
-    std::string_view value;
-    if (loc.keyLine) {
-        const std::string& line = lines[*loc.keyLine];
-        value = TrimBlanks(std::string_view(line).substr(line.find('=') + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-    } else {
-        value = defaultValue;
-        while (!value.empty() && IsBlank(value.back()))
-            value.remove_suffix(1);
-    }
+    if (!loc.keyLine)
+        return DefaultValue(defaultValue);
+    return StoredValue(lines[*loc.keyLine]);
+}
+
+std::string DefaultValue(std::string_view defaultValue)
+{
+    std::string_view value = defaultValue;
+    while (!value.empty() && IsBlank(value.back()))
+        value.remove_suffix(1);
     return std::string(value.substr(0, kMaxValue));
+}
+
+std::vector<TEntry> ReadSection(const std::string& path, std::string_view section)
+{
+    const auto lines = LoadLines(path, false);
+    std::vector<TEntry> entries;
+    std::unordered_set<std::string> seen;
+    bool inSection = false;
+    for (const auto& line : lines) {
+        if (const auto name = SectionName(line)) {
+            if (inSection)
+                break; // the first section of that name is the one used
+            inSection = JSameText(*name, section);
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (const auto key = KeyName(line); key && seen.insert(FoldedKey(*key)).second)
+            entries.emplace_back(std::string(*key), StoredValue(line));
+    }
+    return entries;
 }
 
 void Write(const std::string& path, std::string_view section, std::string_view key, std::string_view value)
@@ -143,6 +180,57 @@ void Write(const std::string& path, std::string_view section, std::string_view k
         lines.push_back("[" + std::string(section) + "]");
         lines.push_back(std::move(entry));
     }
+    Store(path, lines);
+}
+
+void WriteSection(const std::string& path, std::string_view section, const std::vector<TEntry>& entries)
+{
+    if (entries.empty())
+        return;
+    auto lines = LoadLines(path, true);
+    // Where the section is and where its keys are, from one pass.
+    std::optional<size_t> sectionEnd;
+    std::unordered_map<std::string, size_t> keyLines;
+    bool inSection = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (const auto name = SectionName(lines[i])) {
+            if (inSection)
+                break;
+            inSection = JSameText(*name, section);
+            if (inSection)
+                sectionEnd = i + 1;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (!TrimBlanks(lines[i]).empty())
+            sectionEnd = i + 1;
+        if (const auto key = KeyName(lines[i]))
+            keyLines.try_emplace(FoldedKey(*key), i);
+    }
+    // A key new to the file is added once, at the end of its section, with its last value.
+    std::vector<std::string> added;
+    std::unordered_map<std::string, size_t> addedLines;
+    for (const auto& [key, value] : entries) {
+        std::string entry = key + "=" + value;
+        const std::string folded = FoldedKey(key);
+        if (const auto it = keyLines.find(folded); it != keyLines.end()) {
+            lines[it->second] = std::move(entry);
+        } else if (const auto at = addedLines.find(folded); at != addedLines.end()) {
+            added[at->second] = std::move(entry);
+        } else {
+            addedLines.emplace(folded, added.size());
+            added.push_back(std::move(entry));
+        }
+    }
+    auto where = lines.end();
+    if (sectionEnd) {
+        where = lines.begin() + static_cast<std::ptrdiff_t>(*sectionEnd);
+    } else if (!added.empty()) {
+        lines.push_back("[" + std::string(section) + "]");
+        where = lines.end();
+    }
+    lines.insert(where, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     Store(path, lines);
 }
 

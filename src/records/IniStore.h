@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lumo {
 
@@ -26,6 +28,21 @@ std::string Read(const std::string& path, std::string_view section, std::string_
                  std::string_view defaultValue);
 
 void Write(const std::string& path, std::string_view section, std::string_view key, std::string_view value);
+
+/** A key and its value as Read returns it. */
+using TEntry = std::pair<std::string, std::string>;
+
+/**
+ * Every key of a section with its value as Read returns it, in one pass over the file;
+ * of keys that occur twice the first counts, as for Read. A missing file or section has none.
+ */
+std::vector<TEntry> ReadSection(const std::string& path, std::string_view section);
+
+/** What Read returns for a missing key with this default. */
+std::string DefaultValue(std::string_view defaultValue);
+
+/** Writes several keys of one section as Write would one by one, with a single write of the file. */
+void WriteSection(const std::string& path, std::string_view section, const std::vector<TEntry>& entries);
 
 /** Removes a key; a missing file, section or key is no error. */
 void Remove(const std::string& path, std::string_view section, std::string_view key);

@@ -35,6 +35,7 @@ TLimits ReadLimits()
     limits.diskReserveBytes = ReadCount(ini, "DiskReserveMiB", 1 << 20, limits.diskReserveBytes);
     limits.pageMaxBytes = ReadCount(ini, "PageMaxKiB", 1 << 10, limits.pageMaxBytes);
     limits.downloadMaxBytes = ReadCount(ini, "DownloadMaxMiB", 1 << 20, limits.downloadMaxBytes);
+    limits.lineMaxBytes = ReadCount(ini, "LineMaxKiB", 1 << 10, limits.lineMaxBytes);
     constexpr std::uint64_t kDay = 24 * 60 * 60;
     limits.pageDeadline = std::chrono::seconds(
         std::min(ReadCount(ini, "PageSeconds", 1, static_cast<std::uint64_t>(limits.pageDeadline.count())), kDay));

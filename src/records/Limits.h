@@ -6,7 +6,7 @@
 namespace lumo {
 
 /**
- * The bounds that keep hostile or broken input (an archive, a control panel's answer) from
+ * The bounds that keep hostile or broken input (an archive, a control panel's answer, a log) from
  * filling the disk, the memory or the time of a run. Read from section [Limits] of the
  * shared settings file (Lumoview.ini); a key that is missing, not a whole number or not
  * above zero takes its default.
@@ -27,6 +27,8 @@ struct TLimits
     std::chrono::seconds pageDeadline {120};
     /** DownloadSeconds: the longest the archive download may take, from start to end. */
     std::chrono::seconds downloadDeadline {3600};
+    /** LineMaxKiB: the longest log line kept; a longer line is skipped as invalid (real lines hold some 300 bytes). */
+    std::uint64_t lineMaxBytes = 1024ULL << 10;
 };
 
 /** The limits in force: section [Limits] of the shared settings file, read anew on every call. */

@@ -2,6 +2,7 @@
 
 #include "records/Errors.h"
 #include "records/FileUtil.h"
+#include "records/Limits.h"
 #include "records/SjisString.h"
 #include "records/Workers.h"
 
@@ -240,12 +241,15 @@ TLog NormalisedCopy(const TLog& record)
 }
 
 /** Parses every line of lines and appends the kept records to out, in order. */
-void ParseLines(std::string_view lines, std::vector<TLog>& out)
+// The records of the lines; a line longer than maxLine (0: no limit) is skipped as invalid.
+void ParseLines(std::string_view lines, size_t maxLine, std::vector<TLog>& out)
 {
     TlumoLog work;
     size_t pos = 0;
     std::string_view line;
     while (NextLine(lines, pos, line)) {
+        if (maxLine != 0 && line.size() > maxLine)
+            continue;
         work.ParseLine(line);
         if (!work.Error())
             out.push_back(NormalisedCopy(work));
@@ -286,7 +290,10 @@ void TLogs::AddCopy(const TLog& record)
 
 void TlumoLogs::LoadFromFile(const std::string& path, const TProgressFn& progress, unsigned workers)
 {
-    TLineReader reader(path); // raises before anything changes when the file cannot be opened
+    // Raises before anything changes when the file cannot be opened. A line longer than the
+    // limit is skipped like any other invalid line.
+    const auto maxLine = static_cast<size_t>(ReadLimits().lineMaxBytes);
+    TLineReader reader(path, maxLine);
     std::uint64_t total = 0;
     if (progress) {
         struct stat st = {};
@@ -302,7 +309,7 @@ void TlumoLogs::LoadFromFile(const std::string& path, const TProgressFn& progres
     while (reader.NextBlock(block)) {
         const unsigned used = block.size() < kSmallBlock ? 1 : count;
         const auto ranges = DivideAtLines(block, used);
-        const auto errors = RunWorkers(used, [&](unsigned k) { ParseLines(ranges[k], parsed[k]); });
+        const auto errors = RunWorkers(used, [&](unsigned k) { ParseLines(ranges[k], maxLine, parsed[k]); });
         for (unsigned k = 0; k < used; ++k) {
             for (auto& record : parsed[k])
                 m_items.push_back(std::move(record));

@@ -152,6 +152,8 @@ public:
      * range raises the conversion error; the list then holds the records before it.
      * The lines are parsed by workers threads at once (0: as many as WorkerCount gives);
      * the result does not depend on their number.
+     * A line longer than the limit LineMaxKiB (see TLimits, default 1 MiB) is skipped as
+     * invalid, without being held whole.
      */
     void LoadFromFile(const std::string& path, const TProgressFn& progress = {}, unsigned workers = 0);
 

@@ -286,6 +286,10 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     while (marker < pageTemplate.size() && pageTemplate[marker] != kMarkerLine)
         ++marker;
 
+    // A page the user made read-only stops the report before any page changes.
+    for (const auto& day : pass.days)
+        CheckWritable(JoinPath(htmlDir, DateTextDate(day.timeText) + ".html"));
+
     // Each worker counts the records of its days for the overview as it writes their page.
     auto writePage = [&](const TDayPage& day, std::string& page, TOverview& overview) {
         page.clear();

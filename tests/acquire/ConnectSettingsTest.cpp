@@ -185,7 +185,7 @@ TEST_F(ConnectSettingsTest, WithoutAKeyringThePasswordGoesToAPrivateFile)
     m_dialog.typedPassword = "s3cr3t";
     m_dialog.keep = true;
     EXPECT_EQ(m_login.EditUserSettings(), 1);
-    EXPECT_EQ(ReadFile(SettingsFile()), "[UserInfo]\r\nUserName=hanako\r\nPassword=s3cr3t\r\n");
+    EXPECT_EQ(ReadFile(SettingsFile()), "[UserInfo]\r\nUserName=hanako\r\nPassword=\"s3cr3t\"\r\n");
     struct stat st = {};
     ASSERT_EQ(::stat(SettingsFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -197,6 +197,44 @@ TEST_F(ConnectSettingsTest, WithoutAKeyringThePasswordGoesToAPrivateFile)
     TAutoLogin next(m_messenger, m_shell, dialog, m_keyring);
     next.DataModuleCreate();
     EXPECT_EQ(dialog.pass, "s3cr3t");
+}
+
+TEST_F(ConnectSettingsTest, APasswordInTheFileComesBackByteForByte)
+{
+    m_keyring.available = false;
+    m_login.DataModuleCreate();
+    for (const char* password : {" lead", "trail ", "\"quoted\"", "'single'", "\"", " \" '"}) {
+        m_dialog.typedUser = "hanako";
+        m_dialog.typedPassword = password;
+        m_dialog.keep = true;
+        EXPECT_EQ(m_login.EditUserSettings(), 1);
+        TScriptedLoginDialog dialog;
+        TAutoLogin next(m_messenger, m_shell, dialog, m_keyring);
+        next.DataModuleCreate();
+        EXPECT_EQ(dialog.pass, password);
+    }
+}
+
+TEST_F(ConnectSettingsTest, AReadOnlyFileIsRefusedAndKept)
+{
+    m_keyring.available = false;
+    const std::string before = "[UserInfo]\r\nUserName=taro\r\n";
+    WriteFile(SettingsFile(), before);
+    ASSERT_EQ(::chmod(SettingsFile().c_str(), 0444), 0);
+    m_login.DataModuleCreate();
+    m_dialog.typedUser = "hanako";
+    m_dialog.typedPassword = "pw";
+    m_dialog.keep = true;
+    try {
+        m_login.EditUserSettings();
+        FAIL() << "no error";
+    } catch (const ELumoError& e) {
+        EXPECT_NE(std::string(e.what()).find(SettingsFile() + " に書き込めません"), std::string::npos);
+    }
+    EXPECT_EQ(ReadFile(SettingsFile()), before);
+    struct stat st = {};
+    ASSERT_EQ(::stat(SettingsFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
 TEST_F(ConnectSettingsTest, EmptyEntriesAreSavedToo)

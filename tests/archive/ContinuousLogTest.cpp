@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace lumo;
 using lumo::test::ReadFile;
@@ -112,6 +113,24 @@ TEST(AppendContinuousLog, AFailedWriteKeepsThePreviousFileAndRaises)
     {
         const lumo::test::TFileSizeLimit fullDisk(kAll.size() + 2);
         EXPECT_THROW(AppendContinuousLog(dir / "Logs/new.txt", messenger), EFCreateError);
+    }
+    EXPECT_EQ(ReadFile(dir / "Logs/AllLog.txt"), kAll);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "Logs"), {}), 2) << "no file left behind";
+}
+
+TEST(AppendContinuousLog, AReadOnlyContinuousLogIsRefusedAndKept)
+{
+    TTempDir dir;
+    const TAppDirOverride appDir(dir.Path());
+    TRecordingMessenger messenger;
+    WriteFile(dir / "Logs/AllLog.txt", kAll);
+    WriteFile(dir / "Logs/new.txt", Lines({L("300", "c"), L("400", "d")}));
+    ASSERT_EQ(::chmod((dir / "Logs/AllLog.txt").c_str(), 0444), 0);
+    try {
+        AppendContinuousLog(dir / "Logs/new.txt", messenger);
+        FAIL() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_NE(std::string(e.what()).find(dir / "Logs/AllLog.txt"), std::string::npos);
     }
     EXPECT_EQ(ReadFile(dir / "Logs/AllLog.txt"), kAll);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "Logs"), {}), 2) << "no file left behind";

@@ -272,11 +272,11 @@ TEST_F(TFilterStateTest, ReadsAHandEditedSettingsFileAsItStands)
         std::string file;
         std::vector<std::string> items;
     } cases[] = {
-        {"no prefix check, case variants kept, missing key gives an empty item",
+        {"no prefix check, case variants kept, a count beyond the stored items reads those there are",
          "; edited by "
          "hand\r\n[LOG]\r\nOPENDIR=/"
          "tmp\r\n[list]\r\nanal.count=4\r\nANAL.0=Zzz\r\nANAL.1=U;Guest\r\nANAL.2=U;guest\r\n",
-         {"Zzz", "U;Guest", "U;guest", ""}},
+         {"Zzz", "U;Guest", "U;guest"}},
         {"a count of zero empties the list", "[List]\r\nANAL.Count=0\r\nANAL.0=U;a\r\n", {}},
         {"a hexadecimal count",
          "[List]\nANAL.Count=0x2\nANAL.0=U;a\nANAL.1=A;/x.html;y\nANAL.2=U;c\n",

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace lumo;
 using lumo::test::ReadFile;
@@ -64,6 +68,37 @@ TEST(TLineReader, BlocksHoldWholeLinesWhereverTheBreaksFall)
         }
         EXPECT_EQ(lines, expected) << minSize;
         EXPECT_EQ(reader.Position(), text.size()) << minSize;
+    }
+}
+
+TEST(TLineReader, LinesPastTheLimitAreSkippedWhole)
+{
+    // Lines of several buffers, each cut at a different place by the 1 MiB buffer.
+    TTempDir dir;
+    const size_t chunk = 1 << 20;
+    const std::string huge(3 * chunk + 5, 'x');
+    const std::string text
+        = "a\r\n" + huge + "\r\nb\n" + std::string(101, 'y') + "\r" + std::string(100, 'z') + "\r\n" + huge;
+    WriteFile(dir / "f.txt", text);
+    const struct
+    {
+        size_t limit;
+        std::vector<std::string> lines;
+        unsigned long long skipped;
+    } cases[] = {
+        {0, {"a", huge, "b", std::string(101, 'y'), std::string(100, 'z'), huge}, 0},
+        {100, {"a", "b", std::string(100, 'z')}, 3},
+        {chunk, {"a", "b", std::string(101, 'y'), std::string(100, 'z')}, 2},
+    };
+    for (const auto& c : cases) {
+        TLineReader reader(dir / "f.txt", c.limit);
+        std::vector<std::string> lines;
+        std::string line;
+        while (reader.Next(line))
+            lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << c.limit;
+        EXPECT_EQ(reader.SkippedLines(), c.skipped) << c.limit;
+        EXPECT_EQ(reader.Position(), text.size()) << c.limit;
     }
 }
 
@@ -144,6 +179,96 @@ TEST(TAtomicFile, NewFilesFromSeveralThreadsFollowTheUmaskAndLeaveIt)
         ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0640u) << entry.path();
     }
+}
+
+TEST(TAtomicFile, AReadOnlyTargetIsRefusedAndKept)
+{
+    TTempDir dir;
+    const std::string target = dir / "AllLog.txt";
+    WriteFile(target, "kept");
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    try {
+        WriteFileAtomic(target, "new");
+        FAIL() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(std::string(e.what()), target + " に書き込めません。読み取り専用のファイルです。");
+    }
+    EXPECT_EQ(ReadFile(target), "kept");
+    struct stat st = {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0); // writable again: written as always
+    WriteFileAtomic(target, "new");
+    EXPECT_EQ(ReadFile(target), "new");
+}
+
+// Names in dir, sorted.
+std::vector<std::string> Names(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Starts a writer of target in a child process and kills it halfway through.
+void KillWriterHalfway(const std::string& target, bool named)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        UseNamedTemporaries(named);
+        TAtomicFile file(target);
+        file.Write(std::string(1 << 16, 'x'));
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+TEST(TAtomicFile, AKilledWriterLeavesNothingBehind)
+{
+    // Where the file system has unnamed files, nothing is ever visible; elsewhere the
+    // next writer into the folder removes what the killed one left.
+    for (const bool named : {false, true}) {
+        TTempDir dir;
+        WriteFile(dir / "AllLog.txt", "old");
+        KillWriterHalfway(dir / "AllLog.txt", named);
+        EXPECT_EQ(ReadFile(dir / "AllLog.txt"), "old");
+        if (!named) {
+            EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"AllLog.txt"});
+        }
+        WriteFileAtomic(dir / "other.txt", "o");
+        EXPECT_EQ(Names(dir.Path()), (std::vector<std::string> {"AllLog.txt", "other.txt"})) << named;
+    }
+}
+
+TEST(TAtomicFile, OnlyStaleTemporariesOfThisProgramAreRemoved)
+{
+    TTempDir dir;
+    UseNamedTemporaries(true);
+    TAtomicFile live(dir / "a.txt"); // its writer lives: its temporary stays
+    UseNamedTemporaries(false);
+    live.Write("live");
+    const std::vector<std::string> others = {
+        "b.txt.tmp-Ab12Z9", // stale: removed
+        "c.tmp-abc", // not our pattern
+        "d.tmp-ABCDEFG",    "e.tmp-AB_DEF", "notes.txt",
+    };
+    for (const auto& name : others)
+        WriteFile(dir / name, "x");
+    std::filesystem::create_directory(dir / "f.tmp-Folder");
+    EXPECT_EQ(RemoveStaleTemporaries(dir.Path()), 1);
+    const auto names = Names(dir.Path());
+    EXPECT_EQ(names.size(), others.size() + 1); // the live one, the folder, the four others
+    EXPECT_EQ(std::count(names.begin(), names.end(), "b.txt.tmp-Ab12Z9"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "f.tmp-Folder"), 1);
+    live.Commit();
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "live");
 }
 
 TEST(TAtomicFile, AFileThatCannotBeCreatedIsAnError)

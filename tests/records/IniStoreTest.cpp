@@ -239,8 +239,14 @@ TEST_F(TIniFileTest, StringListCountsEditedByHand)
         {"", {}, {}}, // and an empty list stays empty
         {"[List]\r\nANAL.Count=0\r\nANAL.0=x\r\n", {"a"}, {}}, // a count of 0 empties
         {"[List]\r\nANAL.Count=-2\r\n", {"a"}, {}}, // so does a negative one
-        {"[List]\r\nANAL.Count=3\r\nANAL.0=x\r\n", {"a", "b"}, {"x", "b", ""}}, // missing keys: defaults
-        {"[List]\r\nANAL.Count=0x3\r\n", {}, {"", "", ""}}, // hexadecimal count
+        {"[List]\r\nANAL.Count=3\r\nANAL.0=x\r\n", {"a", "b"}, {"x", "b"}}, // missing keys: defaults, no more
+        {"[List]\r\nANAL.Count=3\r\nANAL.2=z\r\n", {"a"}, {"a"}}, // a gap ends the list
+        {"[List]\r\nANAL.Count=0x3\r\nANAL.0=x\r\nANAL.1=y\r\nANAL.2=z\r\n", {}, {"x", "y", "z"}}, // hex
+        {"[List]\r\nANAL.Count=0x3\r\n", {}, {}}, // a count without items reads none
+        {"[List]\r\nANAL.Count=99999999\r\nANAL.0=x\r\nanal.1=y\r\nANAL.01=no\r\nANAL.99999990=no\r\n", {}, {"x", "y"}},
+        {"[List]\r\nANAL.Count=2\r\nANAL.0=x\r\nANAL.0=no\r\nANAL.1=\"y \"\r\n[List]\r\nANAL.1=no\r\n",
+         {},
+         {"x", "y "}}, // the first key and the first section count, as for single values
         {"[List]\r\nANAL.Count=abc\r\nANAL.0=x\r\n", {"a"}, {"x"}}, // no number: the list's length
     };
     for (const auto& c : cases) {
@@ -249,6 +255,58 @@ TEST_F(TIniFileTest, StringListCountsEditedByHand)
         m_ini.ReadStrings("List", "ANAL", list);
         EXPECT_EQ(list, c.after) << c.file;
     }
+}
+
+TEST_F(TIniFileTest, LongListsTakeOneReadAndOneWrite)
+{
+    // Each item once read or written through the whole file would take minutes here.
+    std::vector<std::string> items;
+    for (int i = 0; i < 20000; ++i)
+        items.push_back("I;10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256));
+    WriteFile(m_dir / "s.ini", "[LOG]\r\nOPENDIR=/data\r\n[List]\r\nANAL.Count=1\r\nANAL.0=old\r\n[Other]\r\nk=v\r\n");
+    m_ini.WriteStrings("List", "ANAL", items);
+    std::vector<std::string> read;
+    m_ini.ReadStrings("List", "ANAL", read);
+    EXPECT_EQ(read, items);
+    const std::string file = ReadFile(m_dir / "s.ini");
+    EXPECT_EQ(file.substr(0, 48), "[LOG]\r\nOPENDIR=/data\r\n[List]\r\nANAL.Count=20000\r\n");
+    EXPECT_NE(file.find("ANAL.19999=I;10.0.78.31\r\n[Other]\r\nk=v\r\n"), std::string::npos);
+    m_ini.WriteStrings("Fresh", "L", {"a", "b"}); // a new section at the end
+    EXPECT_EQ(ReadFile(m_dir / "s.ini"), file + "[Fresh]\r\nL.Count=2\r\nL.0=a\r\nL.1=b\r\n");
+    EXPECT_EQ(m_ini.ReadString("Other", "k", ""), "v");
+}
+
+TEST(IniStore, AReadOnlySettingsFileIsRefusedAndKept)
+{
+    TTempDir dir;
+    const std::string path = dir / "Lumoview.ini";
+    const std::string before = "[LOG]\r\nOPENDIR=/data\r\n";
+    WriteFile(path, before);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    try {
+        IniStore::Write(path, "LOG", "OPENDIR", "/other");
+        FAIL() << "no error";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(std::string(e.what()), path + " に書き込めません");
+    }
+    TIniFile ini;
+    ini.SetFileName(path);
+    EXPECT_THROW(ini.WriteStrings("List", "ANAL", {"U;a"}), EIniFileException);
+    EXPECT_THROW(ini.DeleteKey("LOG", "OPENDIR"), EIniFileException);
+    EXPECT_EQ(ReadFile(path), before);
+}
+
+TEST_F(TIniFileTest, QuotedValuesComeBackByteForByte)
+{
+    const char* const values[] = {" pw", "pw ", " ", "\"pw\"", "'pw'", "\"", "'", "\"\"", "a\"b'", "\tx\t", ""};
+    for (const char* value : values) {
+        m_ini.WriteQuotedString("UserInfo", "Password", value);
+        EXPECT_EQ(m_ini.ReadString("UserInfo", "Password", "default"), value) << value;
+    }
+    // Values written bare before keep reading as they did.
+    WriteFile(m_dir / "s.ini", "[UserInfo]\r\nPassword= pw \r\nOld=\"q\"\r\n");
+    EXPECT_EQ(m_ini.ReadString("UserInfo", "Password", ""), "pw");
+    EXPECT_EQ(m_ini.ReadString("UserInfo", "Old", ""), "q");
 }
 
 } // namespace

@@ -37,7 +37,7 @@ TEST(Limits, ComeFromTheSettingsFileWithDefaultsForWhatIsNotANumber)
 
     WriteFile(dir / "Lumoview.ini",
               "[Limits]\r\nExtractMaxMiB=3\r\nExtractMaxRatio=7\r\nDiskReserveMiB=5\r\n"
-              "DownloadMaxMiB=2\r\nPageSeconds=9\r\nDownloadSeconds=11\r\n");
+              "DownloadMaxMiB=2\r\nPageSeconds=9\r\nDownloadSeconds=11\r\nLineMaxKiB=4\r\n");
     const TLimits limits = ReadLimits();
     EXPECT_EQ(limits.extractMaxBytes, 3u << 20);
     EXPECT_EQ(limits.extractMaxRatio, 7u);
@@ -45,6 +45,7 @@ TEST(Limits, ComeFromTheSettingsFileWithDefaultsForWhatIsNotANumber)
     EXPECT_EQ(limits.downloadMaxBytes, 2u << 20);
     EXPECT_EQ(limits.pageDeadline, std::chrono::seconds(9));
     EXPECT_EQ(limits.downloadDeadline, std::chrono::seconds(11));
+    EXPECT_EQ(limits.lineMaxBytes, 4u << 10);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "records/TLog.h"
+#include "records/AppFolder.h"
 #include "records/Errors.h"
 #include "support/TestSupport.h"
 
@@ -151,6 +152,22 @@ TEST(TlumoLogs, LoadsKeptLinesWithAnyLineEnds)
     EXPECT_EQ(logs.Get(3).Extra(), "extra");
     logs.LoadFromFile(path); // loading again replaces, never adds
     EXPECT_EQ(logs.Count(), 4);
+}
+
+TEST(TlumoLogs, ALineLongerThanTheLimitIsSkippedAsInvalid)
+{
+    lumo::test::TTempDir dir;
+    const TAppDirOverride appDir(dir.Path());
+    const std::string longLine = LogLine({"2", "7", "guest01", "192.168.0.10", "host", "/a.html", "/ref", "Mozilla/4.0",
+                                          "1024", "768", "32", std::string(1100, 'e')});
+    lumo::test::WriteFile(dir / "log.txt", Line("1") + "\r\n" + longLine + "\r\n" + Line("3") + "\r\n");
+    TlumoLogs logs;
+    logs.LoadFromFile(dir / "log.txt");
+    EXPECT_EQ(logs.Count(), 3) << "by default a line of a thousand bytes is a record";
+    lumo::test::WriteFile(dir / "Lumoview.ini", "[Limits]\r\nLineMaxKiB=1\r\n");
+    logs.LoadFromFile(dir / "log.txt");
+    ASSERT_EQ(logs.Count(), 2);
+    EXPECT_EQ(logs.Get(1).AccessTimeText(), "1970-1-1 9:0:3");
 }
 
 TEST(TlumoLogs, AFileThatCannotBeReadKeepsTheRecords)

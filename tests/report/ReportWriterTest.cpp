@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace lumo;
 using lumo::test::AddRecord;
@@ -151,6 +152,26 @@ TEST_F(ReportWriterTest, OnePagePerDayNamedWithoutLeadingZeros)
     EXPECT_EQ(Tables("2005-2-1"), "2005-2-1 0:0:0\r\n");
     EXPECT_EQ(summary.newestPage, m_dir / "html/2005-2-1.html");
     EXPECT_EQ(m_shell.opened, std::vector<std::string> {summary.newestPage});
+}
+
+TEST_F(ReportWriterTest, AReadOnlyPageStopsTheReportBeforeAnyPageChanges)
+{
+    Templates("2005.01.01 00:00:00");
+    WriteFile(m_dir / "html/2005-1-5.html", "old 5");
+    WriteFile(m_dir / "html/2005-1-6.html", "kept 6");
+    ASSERT_EQ(::chmod((m_dir / "html/2005-1-6.html").c_str(), 0444), 0);
+    TLogs logs;
+    AddRecord(logs, JstSeconds(2005, 1, 5, 1));
+    AddRecord(logs, JstSeconds(2005, 1, 6, 1));
+    try {
+        WriteReport(logs, true, m_shell);
+        FAIL() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_NE(std::string(e.what()).find(m_dir / "html/2005-1-6.html"), std::string::npos);
+    }
+    EXPECT_EQ(ReadFile(m_dir / "html/2005-1-5.html"), "old 5");
+    EXPECT_EQ(ReadFile(m_dir / "html/2005-1-6.html"), "kept 6");
+    EXPECT_TRUE(m_shell.opened.empty());
 }
 
 TEST_F(ReportWriterTest, ADayInSeparateRunsKeepsAllItsRecords)

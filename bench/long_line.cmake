@@ -1,0 +1,3 @@
+add_executable(lumo_bench_long_line ${CMAKE_CURRENT_LIST_DIR}/LongLineBench.cpp)
+target_link_libraries(lumo_bench_long_line PRIVATE lumo_loggen)
+lumo_sjis_target(lumo_bench_long_line)
