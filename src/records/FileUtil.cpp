@@ -217,17 +217,23 @@ bool TLineReader::NextBlock(std::string_view& lines, size_t minSize)
 {
     for (;;) {
         if (m_skipping) {
-            // The rest of a line too long to keep; its break starts the next block.
+            // The rest of a line too long to keep, up to and with its break.
             const size_t brk = m_buffer.find_first_of("\r\n", m_pos);
-            const size_t stop = brk == std::string::npos ? m_buffer.size() : brk;
-            m_consumed += stop - m_pos;
-            m_pos = m_scan = stop;
-            if (brk == std::string::npos && !m_eof) {
-                Fill();
-                continue;
+            if (brk == std::string::npos) {
+                m_consumed += m_buffer.size() - m_pos;
+                m_pos = m_scan = m_buffer.size();
+                if (!m_eof) {
+                    Fill();
+                    continue;
+                }
+            } else {
+                m_consumed += brk + 1 - m_pos;
+                m_pendingCr = m_buffer[brk] == '\r';
+                m_pos = m_scan = brk + 1;
             }
             m_skipping = false;
             ++m_skippedLines;
+            continue;
         }
         // A CR ending the previous block may be followed by the LF of a CR LF pair.
         if (m_pendingCr && m_pos < m_buffer.size()) {

@@ -71,6 +71,38 @@ TEST(TLineReader, BlocksHoldWholeLinesWhereverTheBreaksFall)
     }
 }
 
+TEST(TLineReader, ABlockOfOneLineTooLongIsDropped)
+{
+    // A line without a break that fills a whole block is not held on for its end.
+    TTempDir dir;
+    const std::string huge(3 << 20, 'x');
+    const struct
+    {
+        std::string text;
+        size_t limit;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {huge, 0, {huge}},
+        {huge, 4, {}},
+        {huge + "\r\nab", 4, {"ab"}},
+        {"a\r\n" + huge + "\r\nab\r\n", 4, {"a", "ab"}},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir / "f.txt", c.text);
+        TLineReader reader(dir / "f.txt", c.limit);
+        std::vector<std::string> lines;
+        std::string_view block;
+        while (reader.NextBlock(block, 8)) {
+            size_t pos = 0;
+            std::string_view line;
+            while (NextLine(block, pos, line))
+                lines.emplace_back(line.size() <= 4 || c.limit == 0 ? line : std::string_view("(long)"));
+        }
+        EXPECT_EQ(lines, c.lines) << c.text.size() << " " << c.limit;
+        EXPECT_EQ(reader.Position(), c.text.size()) << c.text.size() << " " << c.limit;
+    }
+}
+
 TEST(TLineReader, LinesPastTheLimitAreSkippedWhole)
 {
     // Lines of several buffers, each cut at a different place by the 1 MiB buffer.
