@@ -140,7 +140,7 @@ bool TLineReader::Fill()
         return false;
     // Only the start of an unfinished line moves; the bytes searched already are not searched again.
     m_buffer.erase(0, m_pos);
-    m_scan -= m_pos;
+    m_scan = m_scan > m_pos ? m_scan - m_pos : 0;
     m_pos = 0;
     // A small file is read in one piece of its own size, not a whole buffer.
     size_t want = kReadChunk;
@@ -248,9 +248,12 @@ bool TLineReader::NextBlock(std::string_view& lines, size_t minSize)
             if (m_eof) {
                 end = m_buffer.size();
             } else if (m_buffer.size() - m_pos >= minSize) {
-                const size_t last = m_buffer.find_last_of("\r\n");
-                if (last != std::string::npos && last >= m_pos) {
-                    end = last + 1;
+                // Only the bytes not searched yet: a long line is looked at once.
+                const size_t from = std::max(m_pos, m_scan);
+                const size_t last = std::string_view(m_buffer).substr(from).find_last_of("\r\n");
+                m_scan = m_buffer.size();
+                if (last != std::string::npos) {
+                    end = from + last + 1;
                 } else if (m_maxLine != 0 && m_buffer.size() - m_pos > m_maxLine) {
                     // One line fills the block and is too long to keep: dropped up to its end.
                     m_skipping = true;
