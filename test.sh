@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds lumoView with its tests and runs every test.
 #   ./test.sh          build and run the tests
-#   ./test.sh --full   also check the formatting and run the tests again under
-#                      AddressSanitizer and UndefinedBehaviorSanitizer (CI does this)
+#   ./test.sh --full   also check the formatting, run the tests again under
+#                      AddressSanitizer and UndefinedBehaviorSanitizer, and run each fuzz
+#                      target for a few seconds (CI does this)
 source "$(dirname "$0")/scripts/common.sh"
 
 full=false
@@ -18,7 +19,7 @@ if $full; then
     install_missing clang-format
     echo "== Format check"
     (cd "$ROOT" && git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
-        | xargs clang-format --dry-run --Werror)
+        'fuzz/*.cpp' 'fuzz/*.h' | xargs clang-format --dry-run --Werror)
     echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     BUILD_DIR="$ROOT/build-sanitize" build -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON -DBUILD_TESTING=ON \
         -DLUMO_BUILD_BENCH=OFF
