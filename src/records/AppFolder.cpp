@@ -26,6 +26,14 @@ std::optional<std::string>& AppDirOverride()
     return dir;
 }
 
+/** path without trailing separators; "/" stays as it is. */
+std::string WithoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 std::string HomeDir()
 {
     const char* home = std::getenv("HOME");
@@ -39,10 +47,7 @@ std::string HomeDir()
 std::string XdgBase(const char* variable, const char* fallback)
 {
     const char* value = std::getenv(variable);
-    std::string dir = value && value[0] == '/' ? std::string(value) : JoinPath(HomeDir(), fallback);
-    while (dir.size() > 1 && dir.back() == '/')
-        dir.pop_back();
-    return dir;
+    return WithoutTrailingSlashes(value && value[0] == '/' ? std::string(value) : JoinPath(HomeDir(), fallback));
 }
 
 bool HoldsTemplates(const std::string& dir)
@@ -84,9 +89,7 @@ TAppDirOverride::TAppDirOverride(std::string dir)
     : m_previous(AppDirOverride().value_or(std::string()))
     , m_hadPrevious(AppDirOverride().has_value())
 {
-    while (dir.size() > 1 && dir.back() == '/')
-        dir.pop_back();
-    AppDirOverride() = std::move(dir);
+    AppDirOverride() = WithoutTrailingSlashes(std::move(dir));
 }
 
 TAppDirOverride::~TAppDirOverride()
@@ -137,11 +140,10 @@ TAppFolder ChooseAppFolder(const std::string& programDir)
         return folder;
     }
     folder.path = JoinPath(XdgDataHome(), "lumoview");
-    folder.shippedFiles = holdsTemplates
-        ? programDir
-        : std::filesystem::path(JoinPath(programDir, kSharedFilesFromProgramDir)).lexically_normal().string();
-    while (folder.shippedFiles.size() > 1 && folder.shippedFiles.back() == '/')
-        folder.shippedFiles.pop_back();
+    folder.shippedFiles = WithoutTrailingSlashes(
+        holdsTemplates
+            ? programDir
+            : std::filesystem::path(JoinPath(programDir, kSharedFilesFromProgramDir)).lexically_normal().string());
     return folder;
 }
 
