@@ -240,8 +240,10 @@ TLog NormalisedCopy(const TLog& record)
     return copy;
 }
 
-/** Parses every line of lines and appends the kept records to out, in order. */
-// The records of the lines; a line longer than maxLine (0: no limit) is skipped as invalid.
+/**
+ * Parses every line of lines and appends the kept records to out, in order; a line longer
+ * than maxLine (0: no limit) is skipped as invalid.
+ */
 void ParseLines(std::string_view lines, size_t maxLine, std::vector<TLog>& out)
 {
     TlumoLog work;
@@ -265,12 +267,10 @@ std::vector<std::string_view> DivideAtLines(std::string_view block, unsigned cou
     std::vector<std::string_view> ranges;
     size_t start = 0;
     for (unsigned k = 1; k < count; ++k) {
+        // The range ends after the line break that follows its share of the block.
         size_t end = std::max(start, block.size() / count * k);
-        end = block.find_first_of("\r\n", end);
-        if (end == std::string_view::npos)
-            end = block.size();
-        else
-            end += (block[end] == '\r' && end + 1 < block.size() && block[end + 1] == '\n') ? 2 : 1;
+        std::string_view lineEnd;
+        NextLine(block, end, lineEnd);
         ranges.push_back(block.substr(start, end - start));
         start = end;
     }
