@@ -327,7 +327,8 @@ void TlumoLogs::LoadFromFile(const std::string& path, const TProgressFn& progres
 
 bool TlumoLogs::HoldsRecord(const std::string& path)
 {
-    TLineReader reader(path);
+    // The loader's line limit, so that both agree on what a record is and no line is held whole.
+    TLineReader reader(path, static_cast<size_t>(ReadLimits().lineMaxBytes));
     TlumoLog work;
     std::string line;
     while (reader.Next(line)) {

@@ -168,6 +168,11 @@ TEST(TlumoLogs, ALineLongerThanTheLimitIsSkippedAsInvalid)
     logs.LoadFromFile(dir / "log.txt");
     ASSERT_EQ(logs.Count(), 2);
     EXPECT_EQ(logs.Get(1).AccessTimeText(), "1970-1-1 9:0:3");
+
+    // The check for a record before loading agrees with the loader, and never holds the long line.
+    lumo::test::WriteFile(dir / "long-only.txt", longLine + "\r\n" + std::string(3000, 'x'));
+    EXPECT_FALSE(TlumoLogs::HoldsRecord(dir / "long-only.txt"));
+    EXPECT_TRUE(TlumoLogs::HoldsRecord(dir / "log.txt"));
 }
 
 TEST(TlumoLogs, AFileThatCannotBeReadKeepsTheRecords)
