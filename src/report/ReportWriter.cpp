@@ -178,11 +178,12 @@ int DayKey(const TLog& record)
     return std::chrono::floor<std::chrono::days>(record.AccessTime()).time_since_epoch().count();
 }
 
-/** One day's page: its records, newest first, and the access time of the newest. */
+/** One day's page: its records, newest first, the access time of the newest and its file. */
 struct TDayPage
 {
     std::vector<int> indexes;
     std::string timeText;
+    std::string path;
     const std::vector<std::string>* navigation = nullptr;
 };
 
@@ -277,6 +278,7 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> blocks;
     for (auto& day : pass.days) {
         day.timeText = records.Get(day.indexes.front()).AccessTimeText();
+        day.path = JoinPath(htmlDir, DateTextDate(day.timeText) + ".html");
         auto [it, added] = blocks.try_emplace({DateTextYear(day.timeText), DateTextMonth(day.timeText)});
         if (added)
             navigation.Build(day.timeText, it->second);
@@ -288,7 +290,7 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
 
     // A page the user made read-only stops the report before any page changes.
     for (const auto& day : pass.days)
-        CheckWritable(JoinPath(htmlDir, DateTextDate(day.timeText) + ".html"));
+        CheckWritable(day.path);
 
     // Each worker counts the records of its days for the overview as it writes their page.
     auto writePage = [&](const TDayPage& day, std::string& page, TOverview& overview) {
@@ -310,7 +312,7 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
             AppendLine(page, pageTemplate[k]);
         // A page can always be written again, so the rename alone makes it durable; a
         // page that is already there as it would be written is left alone.
-        return WriteFileIfChanged(JoinPath(htmlDir, DateTextDate(day.timeText) + ".html"), page);
+        return WriteFileIfChanged(day.path, page);
     };
 
     // The days are independent: the workers take them in turn, newest first. Only this
@@ -353,7 +355,8 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     for (unsigned k = 1; k < workerCount; ++k)
         overviews[0]->Merge(*overviews[k]);
     summary.overviewPage = WriteOverviewPage(overviews[0]->Figures(), pageTemplate, marker, htmlDir);
-    summary.newestPage = JoinPath(htmlDir, DateTextDate(records.Get(count - 1).AccessTimeText()) + ".html");
+    // The pages are in the order of their newest records: the first holds the last record.
+    summary.newestPage = pass.days.front().path;
     if (openAfter)
         shell.ExecuteFile(summary.newestPage);
     return summary;
