@@ -127,6 +127,13 @@ void AppendHeading(std::vector<std::string>& out, const char* caption)
     out.push_back(std::string("<h2>") + caption + "</h2>");
 }
 
+/** Opens a table, with cells the captions of its columns. */
+void AppendTableHead(std::vector<std::string>& out, const std::string& cells)
+{
+    out.push_back("<table class=\"overview\">");
+    out.push_back("<tr class=\"head\">" + cells + "</tr>");
+}
+
 /** A ranking as a table; values that are addresses become links when linked is set. */
 void AppendRanking(std::vector<std::string>& out, const char* caption, const char* column, const TRanking& ranking,
                    bool linked, bool withVisitors)
@@ -136,9 +143,9 @@ void AppendRanking(std::vector<std::string>& out, const char* caption, const cha
         out.push_back("<p>なし</p>");
         return;
     }
-    out.push_back("<table class=\"overview\">");
-    out.push_back(std::string("<tr class=\"head\"><td>") + column + "</td><td class=\"n\">閲覧数</td>"
-                  + (withVisitors ? "<td class=\"n\">訪問者数</td>" : "") + "</tr>");
+    AppendTableHead(out,
+                    std::string("<td>") + column + "</td><td class=\"n\">閲覧数</td>"
+                        + (withVisitors ? "<td class=\"n\">訪問者数</td>" : ""));
     for (const auto& value : ranking.top) {
         std::string row = "<tr><td>";
         if (linked)
@@ -188,9 +195,9 @@ std::vector<std::string> OverviewLines(const TOverviewFigures& f)
     AppendChart(out, f.days);
 
     AppendHeading(out, "日別");
-    out.push_back("<table class=\"overview\">");
-    out.push_back("<tr class=\"head\"><td>日付</td><td class=\"n\">閲覧数</td><td class=\"n\">訪問者数</td>"
-                  "<td class=\"n\">クローラー</td></tr>");
+    AppendTableHead(out,
+                    "<td>日付</td><td class=\"n\">閲覧数</td><td class=\"n\">訪問者数</td>"
+                    "<td class=\"n\">クローラー</td>");
     for (auto day = f.days.rbegin(); day != f.days.rend(); ++day)
         out.push_back("<tr><td><a href=\"" + DayPageName(day->day) + "\">" + DayText(day->day)
                       + "</a></td><td class=\"n\">" + Number(day->views) + "</td><td class=\"n\">"
@@ -198,9 +205,9 @@ std::vector<std::string> OverviewLines(const TOverviewFigures& f)
     out.push_back("</table>");
 
     AppendHeading(out, "月別");
-    out.push_back("<table class=\"overview\">");
-    out.push_back("<tr class=\"head\"><td>月</td><td class=\"n\">閲覧数</td><td class=\"n\">訪問者数</td>"
-                  "<td class=\"n\">日数</td></tr>");
+    AppendTableHead(out,
+                    "<td>月</td><td class=\"n\">閲覧数</td><td class=\"n\">訪問者数</td>"
+                    "<td class=\"n\">日数</td>");
     for (auto month = f.months.rbegin(); month != f.months.rend(); ++month)
         out.push_back("<tr><td>" + MonthText(month->month) + "</td><td class=\"n\">" + Number(month->views)
                       + "</td><td class=\"n\">" + Number(month->visitors) + "</td><td class=\"n\">"
@@ -222,8 +229,7 @@ std::vector<std::string> OverviewLines(const TOverviewFigures& f)
         out.push_back(std::string("<p class=\"note\">クローラーの一覧 ") + kCrawlerListName
                       + " がないため、クローラーを区別していません。</p>");
     if (!f.crawlers.top.empty()) {
-        out.push_back("<table class=\"overview\">");
-        out.push_back("<tr class=\"head\"><td>パターン</td><td>ブラウザ</td><td class=\"n\">閲覧数</td></tr>");
+        AppendTableHead(out, "<td>パターン</td><td>ブラウザ</td><td class=\"n\">閲覧数</td>");
         for (const auto& crawler : f.crawlers.top) {
             std::string row = "<tr><td>";
             AppendEscaped(row, crawler.pattern);
