@@ -65,6 +65,12 @@ void AppendLinkOrText(std::string& out, std::string_view address, std::string_vi
     }
 }
 
+void AppendLine(std::string& page, std::string_view line)
+{
+    page += line;
+    page += "\r\n";
+}
+
 void AppendNumber(std::string& out, long long value)
 {
     char buf[24];

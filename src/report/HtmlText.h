@@ -16,6 +16,9 @@ bool IsWebAddress(std::string_view value);
 /** Appends a link to address showing label, or the label alone when address is no web address. */
 void AppendLinkOrText(std::string& out, std::string_view address, std::string_view label);
 
+/** Appends line and the line break of a page. */
+void AppendLine(std::string& page, std::string_view line);
+
 /** Appends value in plain decimal. */
 void AppendNumber(std::string& out, long long value);
 

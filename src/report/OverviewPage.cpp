@@ -248,16 +248,12 @@ std::string WriteOverviewPage(const TOverviewFigures& figures, const std::vector
 {
     // Like a day page: built whole, renamed into place without a sync, left alone when unchanged.
     std::string page;
-    auto appendLine = [&page](std::string_view line) {
-        page += line;
-        page += "\r\n";
-    };
     for (size_t k = 0; k < marker && k < pageTemplate.size(); ++k)
-        appendLine(pageTemplate[k]);
+        AppendLine(page, pageTemplate[k]);
     for (const auto& line : OverviewLines(figures))
-        appendLine(line);
+        AppendLine(page, line);
     for (size_t k = marker; k < pageTemplate.size(); ++k)
-        appendLine(pageTemplate[k]);
+        AppendLine(page, pageTemplate[k]);
     const std::string path = JoinPath(htmlDir, kOverviewPageName);
     WriteFileIfChanged(path, page);
     return path;

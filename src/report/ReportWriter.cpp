@@ -130,12 +130,6 @@ void AppendReplacement(std::string& out, TRow row, const TLog& record)
     }
 }
 
-void AppendLine(std::string& page, std::string_view line)
-{
-    page += line;
-    page += "\r\n";
-}
-
 /** Appends the table lines of one record to page. */
 void AppendTable(std::string& page, const std::vector<TTemplateLine>& table, const TLog& record, int views)
 {
