@@ -15,6 +15,7 @@
 #include <memory>
 
 using namespace lumo;
+using lumo::test::AddLine;
 using lumo::test::JstSeconds;
 using lumo::test::LogLine;
 using lumo::test::ReadFile;
@@ -40,14 +41,10 @@ struct TView
 TlumoLogs Logs(const std::vector<TView>& views)
 {
     TlumoLogs logs;
-    for (const auto& v : views) {
-        TlumoLog record;
-        record.ParseLine(LogLine({std::to_string(v.seconds), "1", v.user, v.ip, v.host, v.page, v.referer, v.browser,
-                                  v.width, v.height, "24", ""}));
-        if (record.Error())
-            throw std::runtime_error("bad test record");
-        logs.AddCopy(record);
-    }
+    for (const auto& v : views)
+        AddLine(logs,
+                LogLine({std::to_string(v.seconds), "1", v.user, v.ip, v.host, v.page, v.referer, v.browser, v.width,
+                         v.height, "24", ""}));
     return logs;
 }
 
