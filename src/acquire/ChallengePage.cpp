@@ -1,5 +1,7 @@
 #include "acquire/ChallengePage.h"
 
+#include "records/HtmlEscape.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -70,30 +72,6 @@ size_t InsertPosition(const std::string& lower)
     return 0;
 }
 
-std::string AttributeText(std::string_view value)
-{
-    std::string out;
-    for (const char c : value) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::string CharsetOf(const std::string& contentType)
@@ -140,8 +118,11 @@ void DeclareChallengePage(std::vector<std::string>& lines, const std::string& pa
     const std::string charset = CharsetOf(contentType);
     if (!charset.empty() && !AnyTagHolds(lower, "meta", "charset"))
         added += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset + "\">";
-    if (!pageURL.empty() && !AnyTagHolds(lower, "base", "href"))
-        added += "<base href=\"" + AttributeText(pageURL) + "\">";
+    if (!pageURL.empty() && !AnyTagHolds(lower, "base", "href")) {
+        added += "<base href=\"";
+        AppendEscaped(added, pageURL);
+        added += "\">";
+    }
     if (added.empty())
         return;
     text.insert(InsertPosition(lower), added);

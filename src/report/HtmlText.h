@@ -2,13 +2,12 @@
 // Text from the log on its way into a page: escaped wherever it stands, and a link only
 // when it is a web address.
 
+#include "records/HtmlEscape.h"
+
 #include <string>
 #include <string_view>
 
 namespace lumo {
-
-/** Appends value made safe to stand in a page, in text or in a quoted attribute. */
-void AppendEscaped(std::string& out, std::string_view value);
 
 /** True when value begins with http:// or https:// (any letter case). */
 bool IsWebAddress(std::string_view value);
