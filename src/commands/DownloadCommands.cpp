@@ -2,9 +2,7 @@
 
 #include "acquire/TAutoLogin.h"
 #include "archive/ContinuousLog.h"
-#include "archive/LogArchive.h"
 #include "commands/OpenCommands.h"
-#include "records/Errors.h"
 
 namespace lumo {
 
@@ -16,10 +14,7 @@ bool DownloadAndReport(const TDownloadContext& context, TDownloadResult* result)
     if (autoLogin.ArchivePath().empty())
         return false;
 
-    context.arc.SetArchiveName(autoLogin.ArchivePath());
-    const std::string extracted = context.arc.ExtractLog();
-    if (extracted.empty())
-        throw EArchiveError(RefusedArchiveMessage(context.arc, autoLogin.ArchivePath()));
+    const std::string extracted = ExtractArchiveLog(autoLogin.ArchivePath(), context.arc);
 
     const std::string loadPath = AppendContinuousLog(extracted, context.messenger);
     TDownloadResult done;

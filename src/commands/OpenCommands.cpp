@@ -96,16 +96,6 @@ bool IsTextLogName(const std::string& path)
     return JSameText(ExtractFileExt(path), ".txt");
 }
 
-/** Extracts the archive's log; an archive that gives none ends the command with a message. */
-std::string ExtractArchive(const std::string& archivePath, TLogArchive& arc)
-{
-    arc.SetArchiveName(archivePath);
-    std::string log = arc.ExtractLog();
-    if (log.empty())
-        throw EArchiveError(RefusedArchiveMessage(arc, archivePath));
-    return log;
-}
-
 TOpenResult LoadAndReport(const std::string& path, const TOpenContext& context)
 {
     TOpenResult result;
@@ -120,6 +110,15 @@ TOpenResult LoadAndReport(const std::string& path, const TOpenContext& context)
 }
 
 } // namespace
+
+std::string ExtractArchiveLog(const std::string& archivePath, TLogArchive& arc)
+{
+    arc.SetArchiveName(archivePath);
+    std::string log = arc.ExtractLog();
+    if (log.empty())
+        throw EArchiveError(RefusedArchiveMessage(arc, archivePath));
+    return log;
+}
 
 std::string NoValidRecordMessage()
 {
@@ -149,7 +148,7 @@ TOpenResult OpenLogPath(const std::string& chosen, const TOpenContext& context)
     ForceDirectory(LogsDir());
     if (!FileExists(chosen))
         RaiseFileOpen(chosen, ENOENT);
-    const std::string log = IsTextLogName(chosen) ? chosen : ExtractArchive(chosen, context.arc);
+    const std::string log = IsTextLogName(chosen) ? chosen : ExtractArchiveLog(chosen, context.arc);
     TOpenResult result = LoadAndReport(StoreInLogs(log), context);
     if (result.recordsLoaded > 0)
         context.ini.WriteString("LOG", "OPENDIR", ExtractFileDir(chosen));
@@ -173,7 +172,7 @@ TOpenResult ReportNewestArchive(const std::string& newestArchive, const TOpenCon
 {
     if (!FileExists(newestArchive))
         RaiseFileOpen(newestArchive, ENOENT);
-    return LoadAndReport(ExtractArchive(newestArchive, context.arc), context);
+    return LoadAndReport(ExtractArchiveLog(newestArchive, context.arc), context);
 }
 
 } // namespace lumo

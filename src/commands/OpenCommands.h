@@ -45,6 +45,12 @@ struct TOpenResult
     TReportSummary summary;
 };
 
+/**
+ * Extracts the log of the archive at archivePath into <appdir>/Logs and returns its path.
+ * An archive that gives none raises the archive error naming it.
+ */
+std::string ExtractArchiveLog(const std::string& archivePath, TLogArchive& arc);
+
 /** What a command says of a log without a single valid line (Shift-JIS). */
 std::string NoValidRecordMessage();
 
