@@ -17,19 +17,11 @@ bool DownloadAndReport(const TDownloadContext& context, TDownloadResult* result)
     const std::string extracted = ExtractArchiveLog(autoLogin.ArchivePath(), context.arc);
 
     const std::string loadPath = AppendContinuousLog(extracted, context.messenger);
-    TDownloadResult done;
-    done.loadedPath = loadPath;
-    if (!TlumoLogs::HoldsRecord(loadPath)) {
-        // Nothing to report: the log loaded before stays.
-        if (result)
-            *result = std::move(done);
-        return true;
-    }
-    context.loadedLog.LoadFromFile(loadPath, context.progress);
-    done.recordsLoaded = context.loadedLog.Count();
-    done.summary = WriteReport(context.loadedLog, context.afterOpenBrowser, context.shell, context.progress);
+    // A log without a valid line is not reported: the log loaded before stays.
+    const TOpenResult loaded
+        = LoadAndReport(loadPath, context.loadedLog, context.afterOpenBrowser, context.shell, context.progress);
     if (result)
-        *result = std::move(done);
+        *result = TDownloadResult {loaded.loadedPath, loaded.recordsLoaded, loaded.summary};
     return true;
 }
 

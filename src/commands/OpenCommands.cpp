@@ -96,19 +96,6 @@ bool IsTextLogName(const std::string& path)
     return JSameText(ExtractFileExt(path), ".txt");
 }
 
-TOpenResult LoadAndReport(const std::string& path, const TOpenContext& context)
-{
-    TOpenResult result;
-    result.loadedPath = path;
-    // A file without a valid line would leave nothing loaded: the log loaded before stays.
-    if (!TlumoLogs::HoldsRecord(path))
-        return result;
-    context.loadedLog.LoadFromFile(path, context.progress);
-    result.recordsLoaded = context.loadedLog.Count();
-    result.summary = WriteReport(context.loadedLog, context.afterOpenBrowser, context.shell, context.progress);
-    return result;
-}
-
 } // namespace
 
 std::string ExtractArchiveLog(const std::string& archivePath, TLogArchive& arc)
@@ -118,6 +105,20 @@ std::string ExtractArchiveLog(const std::string& archivePath, TLogArchive& arc)
     if (log.empty())
         throw EArchiveError(RefusedArchiveMessage(arc, archivePath));
     return log;
+}
+
+TOpenResult LoadAndReport(const std::string& path, TlumoLogs& loadedLog, bool afterOpenBrowser, TDesktopOpener& shell,
+                          const TProgressFn& progress)
+{
+    TOpenResult result;
+    result.loadedPath = path;
+    // A file without a valid line would leave nothing loaded: the log loaded before stays.
+    if (!TlumoLogs::HoldsRecord(path))
+        return result;
+    loadedLog.LoadFromFile(path, progress);
+    result.recordsLoaded = loadedLog.Count();
+    result.summary = WriteReport(loadedLog, afterOpenBrowser, shell, progress);
+    return result;
 }
 
 std::string NoValidRecordMessage()
@@ -149,7 +150,8 @@ TOpenResult OpenLogPath(const std::string& chosen, const TOpenContext& context)
     if (!FileExists(chosen))
         RaiseFileOpen(chosen, ENOENT);
     const std::string log = IsTextLogName(chosen) ? chosen : ExtractArchiveLog(chosen, context.arc);
-    TOpenResult result = LoadAndReport(StoreInLogs(log), context);
+    TOpenResult result
+        = LoadAndReport(StoreInLogs(log), context.loadedLog, context.afterOpenBrowser, context.shell, context.progress);
     if (result.recordsLoaded > 0)
         context.ini.WriteString("LOG", "OPENDIR", ExtractFileDir(chosen));
     return result;
@@ -172,7 +174,8 @@ TOpenResult ReportNewestArchive(const std::string& newestArchive, const TOpenCon
 {
     if (!FileExists(newestArchive))
         RaiseFileOpen(newestArchive, ENOENT);
-    return LoadAndReport(ExtractArchiveLog(newestArchive, context.arc), context);
+    return LoadAndReport(ExtractArchiveLog(newestArchive, context.arc), context.loadedLog, context.afterOpenBrowser,
+                         context.shell, context.progress);
 }
 
 } // namespace lumo

@@ -51,6 +51,13 @@ struct TOpenResult
  */
 std::string ExtractArchiveLog(const std::string& archivePath, TLogArchive& arc);
 
+/**
+ * Loads the log at path into loadedLog and writes its report. A log without a valid line
+ * leaves loadedLog as it was and writes nothing (recordsLoaded 0).
+ */
+TOpenResult LoadAndReport(const std::string& path, TlumoLogs& loadedLog, bool afterOpenBrowser, TDesktopOpener& shell,
+                          const TProgressFn& progress);
+
 /** What a command says of a log without a single valid line (Shift-JIS). */
 std::string NoValidRecordMessage();
 
