@@ -138,8 +138,8 @@ int main(int argc, char** argv)
                 "are merged\n",
                 overviewSeconds, overviewCpu, 100.0 * overviewCpu / reportCpu, figures.views, figures.crawlerViews);
     std::printf("one day added to a report of %d pages: report %.2f s (%.2f x the full report; processor %.2f s = "
-                "%.2f x the full report's), %d of %d pages unchanged\n",
+                "%.2f x the full report's), %d of %d pages unchanged, %d of them not even built\n",
                 older.pagesWritten, addedSeconds, addedSeconds / reportSeconds, addedCpu, addedCpu / reportCpu,
-                added.pagesUnchanged, added.pagesWritten);
+                added.pagesUnchanged, added.pagesWritten, added.pagesRecognised);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "report/ReportWriter.h"
 
 #include "records/AppFolder.h"
+#include "records/BuildConfig.h"
 #include "records/FileUtil.h"
 #include "records/SjisString.h"
 #include "records/Workers.h"
@@ -8,6 +9,7 @@
 #include "report/Navigation.h"
 #include "report/Overview.h"
 #include "report/TextNumbers.h"
+#include "report/WrittenPages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +31,9 @@ const char* const kBrowserPlaceholder = "ブラウザ：";
 const char* const kViewsPlaceholder = "閲覧回数：";
 const char* const kScreenPlaceholder = "画面：";
 const char* const kTableEnd = "</TABLE>";
+// Part of every page's fingerprint: change it with any change to how a page is made from
+// its records that the program's version does not show.
+const char* const kPageFormat = "day page 1";
 
 /** What a table-template line becomes for each record. */
 enum class TRow { kTime, kPage, kHost, kReferer, kBrowser, kViews, kScreen, kTableEnd, kPlain };
@@ -178,8 +183,13 @@ struct TDayPage
     std::vector<int> indexes;
     std::string timeText;
     std::string path;
+    std::string name; // the file name of path
     const std::vector<std::string>* navigation = nullptr;
+    std::string fingerprint; // of what the page is made of
+    TFileIdentity identity; // of its file once the page is in place
 };
+
+enum class TPageOutcome { kWritten, kSame, kRecognised };
 
 /**
  * What the report needs of every record, gathered in one walk over the records in their
@@ -257,7 +267,8 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     const std::string appDir = GetAppDir();
     const std::string htmlDir = ReportDir();
     ForceDirectory(htmlDir);
-    const auto table = AnalyseTable(ReadLines(JoinPath(appDir, "tablehtml.ini")));
+    const auto tableLines = ReadLines(JoinPath(appDir, "tablehtml.ini"));
+    const auto table = AnalyseTable(tableLines);
     const auto pageTemplate = ReadLines(JoinPath(appDir, "newpage.html"));
     const TCrawlerList crawlers = TCrawlerList::Load();
 
@@ -272,7 +283,8 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> blocks;
     for (auto& day : pass.days) {
         day.timeText = records.Get(day.indexes.front()).AccessTimeText();
-        day.path = JoinPath(htmlDir, DateTextDate(day.timeText) + ".html");
+        day.name = DateTextDate(day.timeText) + ".html";
+        day.path = JoinPath(htmlDir, day.name);
         auto [it, added] = blocks.try_emplace({DateTextYear(day.timeText), DateTextMonth(day.timeText)});
         if (added)
             navigation.Build(day.timeText, it->second);
@@ -286,19 +298,50 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     for (const auto& day : pass.days)
         CheckWritable(day.path);
 
+    // What every page is made of besides its own records and navigation.
+    TFingerprint common;
+    common.Add(kPageFormat);
+    common.Add(kVersion);
+    for (const auto& lines : {tableLines, pageTemplate}) {
+        common.Add(lines.size());
+        for (const auto& line : lines)
+            common.Add(line);
+    }
+    const TWrittenPages lastReport(JoinPath(appDir, TWrittenPages::kFileName), htmlDir);
+
     // Each worker counts the records of its days for the overview as it writes their page.
-    auto writePage = [&](const TDayPage& day, std::string& page, TOverview& overview) {
+    auto writePage = [&](TDayPage& day, std::string& page, TOverview& overview) {
+        TFingerprint fingerprint = common;
+        fingerprint.Add(day.name);
+        fingerprint.Add(day.navigation->size());
+        for (const auto& line : *day.navigation)
+            fingerprint.Add(line);
+        for (const int i : day.indexes) {
+            const TLog& record = records.Get(i);
+            overview.Add(record);
+            fingerprint.Add(static_cast<std::uint64_t>(record.AccessTime().time_since_epoch().count()));
+            fingerprint.Add(static_cast<std::uint64_t>(pass.views[static_cast<size_t>(i)]));
+            for (const std::string_view field :
+                 {record.Number(), record.UserID(), record.IP(), record.HostName(), record.AnalysisPage(),
+                  record.Referer(), record.Browser(), record.ScreenWidth(), record.ScreenHeight(), record.ColorBits(),
+                  record.Extra()})
+                fingerprint.Add(field);
+        }
+        day.fingerprint = fingerprint.Text();
+        // A page the last report wrote from the same input, and that nobody touched since,
+        // is left alone without being built.
+        if (lastReport.Holds(day.name, day.fingerprint)) {
+            day.identity.Take(day.path);
+            return TPageOutcome::kRecognised;
+        }
         page.clear();
         for (size_t k = 0; k < marker; ++k)
             AppendLine(page, pageTemplate[k]);
         for (const auto& line : *day.navigation)
             AppendLine(page, line);
         AppendLine(page, "<hr>");
-        for (const int i : day.indexes) {
-            const TLog& record = records.Get(i);
-            AppendTable(page, table, record, pass.views[static_cast<size_t>(i)]);
-            overview.Add(record);
-        }
+        for (const int i : day.indexes)
+            AppendTable(page, table, records.Get(i), pass.views[static_cast<size_t>(i)]);
         AppendLine(page, "<hr>");
         for (const auto& line : *day.navigation)
             AppendLine(page, line);
@@ -306,7 +349,9 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
             AppendLine(page, pageTemplate[k]);
         // A page can always be written again, so the rename alone makes it durable; a
         // page that is already there as it would be written is left alone.
-        return WriteFileIfChanged(day.path, page);
+        const bool written = WriteFileIfChanged(day.path, page);
+        day.identity.Take(day.path);
+        return written ? TPageOutcome::kWritten : TPageOutcome::kSame;
     };
 
     // The days are independent: the workers take them in turn, newest first. Only this
@@ -316,6 +361,7 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     std::atomic<size_t> nextDay {0};
     std::atomic<std::uint64_t> done {0};
     std::atomic<int> unchanged {0};
+    std::atomic<int> recognised {0};
     std::atomic<bool> failed {false};
     const unsigned workerCount = std::min<unsigned>(WorkerCount(workers), static_cast<unsigned>(dayCount));
     std::vector<std::unique_ptr<TOverview>> overviews;
@@ -325,8 +371,11 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
         std::string page;
         for (size_t d = nextDay++; d < dayCount && !failed; d = nextDay++) {
             try {
-                if (!writePage(pass.days[d], page, *overviews[worker]))
+                const TPageOutcome outcome = writePage(pass.days[d], page, *overviews[worker]);
+                if (outcome != TPageOutcome::kWritten)
                     ++unchanged;
+                if (outcome == TPageOutcome::kRecognised)
+                    ++recognised;
                 done += pass.days[d].indexes.size();
                 if (worker == 0 && progress)
                     progress(done, static_cast<std::uint64_t>(count));
@@ -345,6 +394,13 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
         progress(static_cast<std::uint64_t>(count), static_cast<std::uint64_t>(count));
     summary.pagesWritten = static_cast<int>(dayCount);
     summary.pagesUnchanged = unchanged;
+    summary.pagesRecognised = recognised;
+    std::unordered_map<std::string, TWrittenPages::TEntry> written;
+    for (auto& day : pass.days) {
+        if (day.identity.size >= 0)
+            written.insert_or_assign(day.name, TWrittenPages::TEntry {std::move(day.fingerprint), day.identity});
+    }
+    lastReport.Save(written);
 
     for (unsigned k = 1; k < workerCount; ++k)
         overviews[0]->Merge(*overviews[k]);

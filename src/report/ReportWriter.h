@@ -16,6 +16,11 @@ struct TReportSummary
     int pagesWritten = 0;
     /** Of those, the pages that were already there with the same bytes and were left alone. */
     int pagesUnchanged = 0;
+    /**
+     * Of those, the pages the last report wrote from the same records and templates, found
+     * untouched since and so not even built (see WrittenPages.h).
+     */
+    int pagesRecognised = 0;
     /** Full path of the page of the last record's date; empty when nothing was written. */
     std::string newestPage;
     /** Full path of the overview page (html/index.html); empty when nothing was written. */

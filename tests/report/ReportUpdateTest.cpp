@@ -4,10 +4,12 @@
 #include "ReportTestSupport.h"
 #include "records/AppFolder.h"
 #include "report/ReportWriter.h"
+#include "report/WrittenPages.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 using namespace lumo;
@@ -61,6 +63,9 @@ enum class TAction {
     kReportOneUser, // a report of those of user u1 only, as the filter writes it
     kChangeTemplate, // text becomes the table template
     kDeletePage, // the page text is deleted by hand
+    kEditPage, // a byte of the page text is changed by hand, its size kept, a second later
+    kCopyPage, // the page text is replaced by a copy of itself
+    kLoseList, // the list of the pages written is replaced by text
 };
 
 struct TStep
@@ -75,6 +80,7 @@ struct TUpdateCase
     const char* why;
     std::vector<TStep> steps;
     int lastUnchanged; // pages the last report left alone
+    int lastRecognised; // of those, the pages it did not even build
 };
 
 /** The html folder's files and their bytes. */
@@ -119,29 +125,59 @@ TEST_F(ReportUpdateTest, ThreadsAndUnchangedPagesGiveTheFilesOfAOneThreadReport)
     const auto month = Days(2005, 1, 1, 10) + Days(2005, 2, 1, 5);
     const auto years = Days(2004, 12, 30, 31) + Days(2005, 1, 1, 3) + Days(2005, 3, 7, 9) + Days(2006, 1, 1, 2);
     const TUpdateCase cases[] = {
-        {"one day", {{TAction::kReport, Days(2005, 1, 5, 5), ""}}, 0},
-        {"many days over months and years", {{TAction::kReport, years, ""}}, 0},
-        {"the same log again", {{TAction::kReport, month, ""}, {TAction::kReport, month, ""}}, 15},
+        {"one day", {{TAction::kReport, Days(2005, 1, 5, 5), ""}}, 0, 0},
+        {"many days over months and years", {{TAction::kReport, years, ""}}, 0, 0},
+        {"the same log again", {{TAction::kReport, month, ""}, {TAction::kReport, month, ""}}, 15, 15},
         {"a day added: only the pages of its month change",
          {{TAction::kReport, month, ""}, {TAction::kReport, month + Days(2005, 2, 6, 6), ""}},
+         10,
          10},
         {"a day in a new year added: every page's year row changes",
          {{TAction::kReport, years, ""}, {TAction::kReport, years + Days(2007, 5, 1, 1), ""}},
+         0,
          0},
         {"a template changed",
          {{TAction::kReport, month, ""},
           {TAction::kChangeTemplate, {}, "<TABLE>\r\nブラウザ：\r\n</TABLE>\r\n"},
           {TAction::kReport, month, ""}},
+         0,
          0},
         {"a page deleted by hand",
          {{TAction::kReport, month, ""}, {TAction::kDeletePage, {}, "2005-1-3.html"}, {TAction::kReport, month, ""}},
+         14,
          14},
+        {"a page edited by hand, its size kept",
+         {{TAction::kReport, month, ""}, {TAction::kEditPage, {}, "2005-1-3.html"}, {TAction::kReport, month, ""}},
+         14,
+         14},
+        {"a page replaced by a copy of itself: built, found the same",
+         {{TAction::kReport, month, ""}, {TAction::kCopyPage, {}, "2005-1-3.html"}, {TAction::kReport, month, ""}},
+         15,
+         14},
+        {"the list of pages written garbled: every page built, found the same",
+         {{TAction::kReport, month, ""},
+          {TAction::kLoseList, {}, "lumoView report pages 1\r\n2005-1-3.html\tzz\t1\r\n\t\t\r\n"},
+          {TAction::kReport, month, ""}},
+         15,
+         0},
+        {"the list of pages written from another program",
+         {{TAction::kReport, month, ""}, {TAction::kLoseList, {}, "<html>"}, {TAction::kReport, month, ""}},
+         15,
+         0},
         {"a filtered report after a full one",
          {{TAction::kReport, month, ""}, {TAction::kReportOneUser, month, ""}},
+         0,
          0},
         {"a full report after a filtered one",
          {{TAction::kReportOneUser, month, ""}, {TAction::kReport, month, ""}},
+         0,
          0},
+        {"full, filtered, full: the pages the filter left alone are still known",
+         {{TAction::kReport, Days(2005, 1, 1, 3) + Days(2005, 1, 10, 12), ""},
+          {TAction::kReportOneUser, Days(2005, 1, 1, 3) + Days(2005, 1, 10, 12), ""},
+          {TAction::kReport, Days(2005, 1, 1, 3) + Days(2005, 1, 10, 12), ""}},
+         2,
+         2},
     };
     const std::string goldenTable = ReadFile(DataPath("report/golden/tablehtml.ini"));
     for (const auto& c : cases) {
@@ -153,7 +189,7 @@ TEST_F(ReportUpdateTest, ThreadsAndUnchangedPagesGiveTheFilesOfAOneThreadReport)
         std::string table = goldenTable;
         CopyTemplates(updated.Path(), table);
         std::map<std::string, std::string> expected;
-        int unchanged = -1;
+        int unchanged = -1, recognised = -1;
         for (const auto& step : c.steps) {
             switch (step.action) {
             case TAction::kChangeTemplate:
@@ -163,6 +199,27 @@ TEST_F(ReportUpdateTest, ThreadsAndUnchangedPagesGiveTheFilesOfAOneThreadReport)
             case TAction::kDeletePage:
                 fs::remove(updated / ("html/" + step.text));
                 expected.erase(step.text);
+                break;
+            case TAction::kEditPage: {
+                const fs::path page = updated / ("html/" + step.text);
+                const auto written = fs::last_write_time(page);
+                {
+                    std::fstream edit(page, std::ios::in | std::ios::out | std::ios::binary);
+                    edit.seekp(0);
+                    edit.put('#');
+                }
+                // A page saved by an editor later: its time differs, whatever the clock's grain.
+                fs::last_write_time(page, written + std::chrono::seconds(1));
+                break;
+            }
+            case TAction::kCopyPage: {
+                const fs::path page = updated / ("html/" + step.text);
+                fs::copy_file(page, page.string() + ".copy");
+                fs::rename(page.string() + ".copy", page);
+                break;
+            }
+            case TAction::kLoseList:
+                WriteFile(updated / TWrittenPages::kFileName, step.text);
                 break;
             default: {
                 TTempDir fresh;
@@ -174,12 +231,15 @@ TEST_F(ReportUpdateTest, ThreadsAndUnchangedPagesGiveTheFilesOfAOneThreadReport)
                 for (auto& [name, bytes] : Pages(fresh / "html"))
                     expected[name] = std::move(bytes);
                 TAppDirOverride appDir(updated.Path());
-                unchanged = Report(step, 2).pagesUnchanged;
+                const auto summary = Report(step, 2);
+                unchanged = summary.pagesUnchanged;
+                recognised = summary.pagesRecognised;
             }
             }
         }
         EXPECT_EQ(Pages(updated / "html"), expected);
         EXPECT_EQ(unchanged, c.lastUnchanged);
+        EXPECT_EQ(recognised, c.lastRecognised);
     }
 }
 

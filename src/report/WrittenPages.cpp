@@ -1,0 +1,164 @@
+#include "report/WrittenPages.h"
+
+#include "records/FileUtil.h"
+
+#include <sys/stat.h>
+
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <map>
+
+namespace lumo {
+
+namespace {
+
+const char* const kHeader = "lumoView report pages 1";
+constexpr std::int64_t kListMaxBytes = 16 << 20;
+
+std::int64_t Nanoseconds(const struct timespec& t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+/** The next tab-separated field of line as a number; false when it is none. */
+template <typename T> bool NextNumber(std::string_view& line, T& value)
+{
+    const auto tab = line.find('\t');
+    const std::string_view field = line.substr(0, tab);
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    line = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
+    return error == std::errc() && end == field.data() + field.size() && !field.empty();
+}
+
+} // namespace
+
+void TFingerprint::Mix(std::uint64_t word)
+{
+    m_a = std::rotl((m_a ^ word) * 0x9E3779B97F4A7C15ULL, 31);
+    m_b = (m_b + word) * 0xC2B2AE3D27D4EB4FULL;
+    m_b ^= m_b >> 29;
+}
+
+void TFingerprint::Add(std::string_view bytes)
+{
+    // The length first, so that the pieces' borders count: "ab"+"c" is not "a"+"bc".
+    Mix(bytes.size());
+    size_t pos = 0;
+    for (; pos + 8 <= bytes.size(); pos += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + pos, 8);
+        Mix(word);
+    }
+    if (pos < bytes.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + pos, bytes.size() - pos);
+        Mix(word);
+    }
+}
+
+std::string TFingerprint::Text() const
+{
+    // A last mixing of each half with the other, so that every input bit reaches every digit.
+    std::uint64_t a = m_a ^ (m_b >> 33), b = m_b ^ std::rotl(m_a, 17);
+    a *= 0xFF51AFD7ED558CCDULL;
+    a ^= a >> 33;
+    b *= 0xC4CEB9FE1A85EC53ULL;
+    b ^= b >> 33;
+    static const char digits[] = "0123456789abcdef";
+    std::string text(32, '0');
+    for (int i = 0; i < 16; ++i) {
+        text[static_cast<size_t>(15 - i)] = digits[(a >> (4 * i)) & 15];
+        text[static_cast<size_t>(31 - i)] = digits[(b >> (4 * i)) & 15];
+    }
+    return text;
+}
+
+bool TFileIdentity::Take(const std::string& path)
+{
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    device = static_cast<std::uint64_t>(st.st_dev);
+    inode = static_cast<std::uint64_t>(st.st_ino);
+    size = static_cast<std::int64_t>(st.st_size);
+    modifiedNs = Nanoseconds(st.st_mtim);
+    changedNs = Nanoseconds(st.st_ctim);
+    return true;
+}
+
+TWrittenPages::TWrittenPages(std::string listPath, std::string pagesDir)
+    : m_listPath(std::move(listPath))
+    , m_dir(std::move(pagesDir))
+{
+    const std::string& path = m_listPath;
+    TFileIdentity list;
+    if (!list.Take(path) || list.size > kListMaxBytes)
+        return;
+    std::string text;
+    try {
+        text = ReadFileBytes(path);
+    } catch (const std::exception&) {
+        return; // unreadable: every page is built again
+    }
+    size_t pos = 0;
+    std::string_view line;
+    if (!NextLine(text, pos, line) || line != kHeader)
+        return;
+    while (NextLine(text, pos, line)) {
+        // name, fingerprint, device, inode, size, modified, changed
+        const auto tab = line.find('\t');
+        if (tab == std::string_view::npos)
+            continue;
+        std::string name(line.substr(0, tab));
+        line.remove_prefix(tab + 1);
+        const auto tab2 = line.find('\t');
+        if (tab2 != 32)
+            continue;
+        TEntry entry;
+        entry.fingerprint = std::string(line.substr(0, 32));
+        line.remove_prefix(33);
+        TFileIdentity& id = entry.identity;
+        if (NextNumber(line, id.device) && NextNumber(line, id.inode) && NextNumber(line, id.size)
+            && NextNumber(line, id.modifiedNs) && NextNumber(line, id.changedNs) && line.empty())
+            m_entries.insert_or_assign(std::move(name), std::move(entry));
+    }
+}
+
+bool TWrittenPages::Holds(const std::string& name, const std::string& fingerprint) const
+{
+    const auto it = m_entries.find(name);
+    if (it == m_entries.end() || it->second.fingerprint != fingerprint)
+        return false;
+    TFileIdentity now;
+    return now.Take(JoinPath(m_dir, name)) && now == it->second.identity;
+}
+
+void TWrittenPages::Save(const std::unordered_map<std::string, TEntry>& entries) const
+{
+    // Pages of days this report did not write (a filtered report writes fewer) keep their
+    // entries: they still hold what they held, as far as their identity tells.
+    std::map<std::string, TEntry> all(entries.begin(), entries.end());
+    for (const auto& [name, entry] : m_entries)
+        all.try_emplace(name, entry);
+    std::string text = kHeader;
+    text += "\r\n";
+    for (const auto& [name, entry] : all) {
+        const TFileIdentity& id = entry.identity;
+        text += name;
+        text += '\t';
+        text += entry.fingerprint;
+        for (const std::uint64_t value : {id.device, id.inode}) {
+            text += '\t';
+            text += std::to_string(value);
+        }
+        for (const std::int64_t value : {id.size, id.modifiedNs, id.changedNs}) {
+            text += '\t';
+            text += std::to_string(value);
+        }
+        text += "\r\n";
+    }
+    WriteFileIfChanged(m_listPath, text);
+}
+
+} // namespace lumo
