@@ -134,8 +134,7 @@ int main(int argc, char** argv)
     std::printf("floor (read the log, write the pages' bytes): %.2f s; load + report = %.2f x the floor\n",
                 floorSeconds, (loadSeconds + reportSeconds) / floorSeconds);
     std::printf("the overview's pass alone: %.2f s (processor %.2f s = %.1f %% of the report's), %lld views, "
-                "%lld crawler views;\n  in the report each page writer counts the records of its days, and the counts "
-                "are merged\n",
+                "%lld crawler views;\n  in the report one thread counts them while the other plans the pages\n",
                 overviewSeconds, overviewCpu, 100.0 * overviewCpu / reportCpu, figures.views, figures.crawlerViews);
     std::printf("one day added to a report of %d pages: report %.2f s (%.2f x the full report; processor %.2f s = "
                 "%.2f x the full report's), %d of %d pages unchanged, %d of them not even built\n",

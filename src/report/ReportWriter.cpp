@@ -13,8 +13,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace lumo {
@@ -277,26 +280,9 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     if (count == 0)
         return summary;
 
-    TRecordPass pass(records);
-    const TNavigation navigation(records);
-    // The blocks are built here, once per month, so that the workers only read them.
-    std::map<std::pair<std::string, std::string>, std::vector<std::string>> blocks;
-    for (auto& day : pass.days) {
-        day.timeText = records.Get(day.indexes.front()).AccessTimeText();
-        day.name = DateTextDate(day.timeText) + ".html";
-        day.path = JoinPath(htmlDir, day.name);
-        auto [it, added] = blocks.try_emplace({DateTextYear(day.timeText), DateTextMonth(day.timeText)});
-        if (added)
-            navigation.Build(day.timeText, it->second);
-        day.navigation = &it->second;
-    }
     size_t marker = 0;
     while (marker < pageTemplate.size() && pageTemplate[marker] != kMarkerLine)
         ++marker;
-
-    // A page the user made read-only stops the report before any page changes.
-    for (const auto& day : pass.days)
-        CheckWritable(day.path);
 
     // What every page is made of besides its own records and navigation.
     TFingerprint common;
@@ -309,16 +295,38 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     }
     const TWrittenPages lastReport(JoinPath(appDir, TWrittenPages::kFileName), htmlDir);
 
-    // Each worker counts the records of its days for the overview as it writes their page.
-    auto writePage = [&](TDayPage& day, std::string& page, TOverview& overview) {
+    // The pages' plan: their records, view counts and navigation blocks. The blocks are
+    // built once per month, so that the page writers only read them.
+    std::optional<TRecordPass> planned;
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> blocks;
+    std::vector<std::exception_ptr> failures; // one per day
+    auto planPages = [&] {
+        TRecordPass& pass = planned.emplace(records);
+        const TNavigation navigation(records);
+        for (auto& day : pass.days) {
+            day.timeText = records.Get(day.indexes.front()).AccessTimeText();
+            day.name = DateTextDate(day.timeText) + ".html";
+            day.path = JoinPath(htmlDir, day.name);
+            auto [it, added] = blocks.try_emplace({DateTextYear(day.timeText), DateTextMonth(day.timeText)});
+            if (added)
+                navigation.Build(day.timeText, it->second);
+            day.navigation = &it->second;
+        }
+        // A page the user made read-only stops the report before any page changes.
+        for (const auto& day : pass.days)
+            CheckWritable(day.path);
+        failures.resize(pass.days.size());
+    };
+
+    auto writePage = [&](TDayPage& day, std::string& page) {
         TFingerprint fingerprint = common;
         fingerprint.Add(day.name);
+        const TRecordPass& pass = *planned;
         fingerprint.Add(day.navigation->size());
         for (const auto& line : *day.navigation)
             fingerprint.Add(line);
         for (const int i : day.indexes) {
             const TLog& record = records.Get(i);
-            overview.Add(record);
             fingerprint.Add(static_cast<std::uint64_t>(record.AccessTime().time_since_epoch().count()));
             fingerprint.Add(static_cast<std::uint64_t>(pass.views[static_cast<size_t>(i)]));
             for (const std::string_view field :
@@ -354,44 +362,95 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
         return written ? TPageOutcome::kWritten : TPageOutcome::kSame;
     };
 
-    // The days are independent: the workers take them in turn, newest first. Only this
-    // thread reports progress, as the shell's progress display belongs to it.
-    const size_t dayCount = pass.days.size();
-    std::vector<std::exception_ptr> failures(dayCount);
+    // The overview needs no plan: while the first worker plans the pages, the second
+    // counts the overview's figures over all records (one counter in record order costs
+    // less than one per worker merged); then both write pages, taking the days in turn,
+    // newest first. Only the first worker reports progress (records counted, then records
+    // of the pages done, of twice the records), as the shell's progress display belongs to
+    // its thread.
+    const unsigned workerCount = WorkerCount(workers);
+    const unsigned overviewWorker = workerCount > 1 ? 1 : 0;
+    TOverview overview(crawlers);
+    std::mutex planMutex;
+    std::condition_variable planDone;
+    bool planEnded = false;
+    std::atomic<bool> failed {false};
     std::atomic<size_t> nextDay {0};
     std::atomic<std::uint64_t> done {0};
     std::atomic<int> unchanged {0};
     std::atomic<int> recognised {0};
-    std::atomic<bool> failed {false};
-    const unsigned workerCount = std::min<unsigned>(WorkerCount(workers), static_cast<unsigned>(dayCount));
-    std::vector<std::unique_ptr<TOverview>> overviews;
-    for (unsigned k = 0; k < workerCount; ++k)
-        overviews.push_back(std::make_unique<TOverview>(crawlers));
-    RunWorkers(workerCount, [&](unsigned worker) {
+    const auto total = 2 * static_cast<std::uint64_t>(count);
+    const auto jobErrors = RunWorkers(workerCount, [&](unsigned worker) {
+        if (worker == 0) {
+            std::exception_ptr planFailure;
+            try {
+                planPages();
+            } catch (...) {
+                planFailure = std::current_exception();
+                failed = true;
+            }
+            {
+                const std::lock_guard lock(planMutex);
+                planEnded = true;
+            }
+            planDone.notify_all();
+            if (planFailure)
+                std::rethrow_exception(planFailure);
+        }
+        if (worker == overviewWorker) {
+            try {
+                constexpr int kStep = 0x10000;
+                for (int from = 0; from < count && !failed; from += kStep) {
+                    const int to = std::min(count, from + kStep);
+                    for (int i = from; i < to; ++i)
+                        overview.Add(records.Get(i));
+                    done += static_cast<std::uint64_t>(to - from);
+                    if (worker == 0 && progress)
+                        progress(done, total);
+                }
+            } catch (...) {
+                failed = true;
+                throw;
+            }
+        }
+        if (worker != 0) {
+            std::unique_lock lock(planMutex);
+            planDone.wait(lock, [&] { return planEnded; });
+        }
+        if (failed)
+            return;
+        const size_t dayCount = planned->days.size();
         std::string page;
         for (size_t d = nextDay++; d < dayCount && !failed; d = nextDay++) {
             try {
-                const TPageOutcome outcome = writePage(pass.days[d], page, *overviews[worker]);
+                const TPageOutcome outcome = writePage(planned->days[d], page);
                 if (outcome != TPageOutcome::kWritten)
                     ++unchanged;
                 if (outcome == TPageOutcome::kRecognised)
                     ++recognised;
-                done += pass.days[d].indexes.size();
+                done += planned->days[d].indexes.size();
                 if (worker == 0 && progress)
-                    progress(done, static_cast<std::uint64_t>(count));
+                    progress(done, total);
             } catch (...) {
                 failures[d] = std::current_exception();
                 failed = true;
             }
         }
     });
-    // Days are taken in order, so the first failure is the one a single thread meets.
+    // The plan and the overview come before any page; days are taken in order, so the
+    // first failure among them is the one a single thread meets.
+    for (const auto& failure : jobErrors) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
     for (const auto& failure : failures) {
         if (failure)
             std::rethrow_exception(failure);
     }
     if (progress)
-        progress(static_cast<std::uint64_t>(count), static_cast<std::uint64_t>(count));
+        progress(total, total);
+    TRecordPass& pass = *planned;
+    const size_t dayCount = pass.days.size();
     summary.pagesWritten = static_cast<int>(dayCount);
     summary.pagesUnchanged = unchanged;
     summary.pagesRecognised = recognised;
@@ -402,9 +461,7 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     }
     lastReport.Save(written);
 
-    for (unsigned k = 1; k < workerCount; ++k)
-        overviews[0]->Merge(*overviews[k]);
-    summary.overviewPage = WriteOverviewPage(overviews[0]->Figures(), pageTemplate, marker, htmlDir);
+    summary.overviewPage = WriteOverviewPage(overview.Figures(), pageTemplate, marker, htmlDir);
     // The pages are in the order of their newest records: the first holds the last record.
     summary.newestPage = pass.days.front().path;
     if (openAfter)
