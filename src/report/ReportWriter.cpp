@@ -365,9 +365,8 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     // The overview needs no plan: while the first worker plans the pages, the second
     // counts the overview's figures over all records (one counter in record order costs
     // less than one per worker merged); then both write pages, taking the days in turn,
-    // newest first. Only the first worker reports progress (records counted, then records
-    // of the pages done, of twice the records), as the shell's progress display belongs to
-    // its thread.
+    // newest first. Only the first worker reports progress, as the shell's progress display
+    // belongs to its thread.
     const unsigned workerCount = WorkerCount(workers);
     const unsigned overviewWorker = workerCount > 1 ? 1 : 0;
     TOverview overview(crawlers);
@@ -379,7 +378,9 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     std::atomic<std::uint64_t> done {0};
     std::atomic<int> unchanged {0};
     std::atomic<int> recognised {0};
-    const auto total = 2 * static_cast<std::uint64_t>(count);
+    // Progress is told in records: each record is counted once for the overview and once
+    // for its page, so the work done is half the sum.
+    const auto total = static_cast<std::uint64_t>(count);
     const auto jobErrors = RunWorkers(workerCount, [&](unsigned worker) {
         if (worker == 0) {
             std::exception_ptr planFailure;
@@ -406,7 +407,7 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
                         overview.Add(records.Get(i));
                     done += static_cast<std::uint64_t>(to - from);
                     if (worker == 0 && progress)
-                        progress(done, total);
+                        progress(done / 2, total);
                 }
             } catch (...) {
                 failed = true;
@@ -430,7 +431,7 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
                     ++recognised;
                 done += planned->days[d].indexes.size();
                 if (worker == 0 && progress)
-                    progress(done, total);
+                    progress(done / 2, total);
             } catch (...) {
                 failures[d] = std::current_exception();
                 failed = true;
