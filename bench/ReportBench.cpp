@@ -3,7 +3,10 @@
 // pass alone. Then it takes the log without its last day as yesterday's report and times
 // the report once that day is added, when only the pages that change are written.
 //
-//   lumo_bench_report [LINES]      (default 1000000)
+// Each timed report starts after the writes before it are on disk (sync); the medians of
+// RUNS runs are shown.
+//
+//   lumo_bench_report [LINES [RUNS]]      (default 1000000 lines, 3 runs)
 
 #include "BenchSupport.h"
 #include "LogGenerator.h"
@@ -12,7 +15,11 @@
 #include "records/TLog.h"
 #include "report/Overview.h"
 #include "report/ReportWriter.h"
+#include "report/WrittenPages.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,11 +79,34 @@ void WriteAllButLastDay(const lumo::TLogs& logs, const std::string& log, const s
         out << line << "\r\n";
 }
 
+/** Seconds of wall clock and of processor time (all threads) that job took. */
+struct TTimes
+{
+    double wall = 0, processor = 0;
+};
+
+template <typename Job> TTimes Time(Job&& job)
+{
+    ::sync(); // the writes of what ran before do not slow this one down
+    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpu = std::clock();
+    job();
+    return {lumo::bench::SecondsSince(start), static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC};
+}
+
+/** The run with the median wall time. */
+TTimes Median(std::vector<TTimes> runs)
+{
+    std::sort(runs.begin(), runs.end(), [](const TTimes& a, const TTimes& b) { return a.wall < b.wall; });
+    return runs[runs.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const long long lines = argc > 1 ? std::atoll(argv[1]) : 1000000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const lumo::bench::TBenchFolder dir("report");
     const std::string log = dir / "bench.txt";
     const std::string htmlDir = lumo::ReportDir();
@@ -85,60 +115,67 @@ int main(int argc, char** argv)
     const double logMib = static_cast<double>(fs::file_size(log)) / (1024.0 * 1024.0);
     const long long before = lumo::bench::PeakMemoryBytes();
 
-    auto start = std::chrono::steady_clock::now();
     lumo::TlumoLogs logs;
-    logs.LoadFromFile(log);
-    const double loadSeconds = lumo::bench::SecondsSince(start);
+    const TTimes load = Time([&] { logs.LoadFromFile(log); });
     const long long afterLoad = lumo::bench::PeakMemoryBytes();
 
-    start = std::chrono::steady_clock::now();
-    std::clock_t cpu = std::clock();
+    // Full reports into an empty folder, with nothing known of earlier reports.
     lumo::bench::TQuiet shell;
-    const auto full = lumo::WriteReport(logs, false, shell);
-    const double reportSeconds = lumo::bench::SecondsSince(start);
-    const double reportCpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
+    std::vector<TTimes> fullRuns;
+    lumo::TReportSummary full;
+    for (int run = 0; run < runs; ++run) {
+        fs::remove_all(htmlDir);
+        fs::remove(dir / lumo::TWrittenPages::kFileName);
+        fullRuns.push_back(Time([&] { full = lumo::WriteReport(logs, false, shell); }));
+    }
+    const TTimes report = Median(fullRuns);
     const long long afterReport = lumo::bench::PeakMemoryBytes();
 
     std::uint64_t pageBytes = 0;
+    ::sync();
     const double floorSeconds = FloorSeconds(log, htmlDir, dir / "floor.out", pageBytes);
 
     // The overview's cost: the same pass over the records and its page, alone.
-    start = std::chrono::steady_clock::now();
-    cpu = std::clock();
-    lumo::TOverview overview(lumo::TCrawlerList::Load());
-    for (const lumo::TLog& record : logs)
-        overview.Add(record);
-    const auto figures = overview.Figures();
-    lumo::WriteOverviewPage(figures, lumo::ReadLines(dir / "newpage.html"), 0, htmlDir);
-    const double overviewSeconds = lumo::bench::SecondsSince(start);
-    const double overviewCpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
+    lumo::TOverviewFigures figures;
+    const TTimes overviewTimes = Time([&] {
+        lumo::TOverview overview(lumo::TCrawlerList::Load());
+        for (const lumo::TLog& record : logs)
+            overview.Add(record);
+        figures = overview.Figures();
+        lumo::WriteOverviewPage(figures, lumo::ReadLines(dir / "newpage.html"), 0, htmlDir);
+    });
 
-    // Yesterday's report: the log without its last day, over the pages of the full report.
+    // Yesterday's report: the log without its last day, over the pages of the full report;
+    // then the report once the day is added.
     const std::string yesterday = dir / "yesterday.txt";
     WriteAllButLastDay(logs, log, yesterday);
-    logs.LoadFromFile(yesterday);
-    const auto older = lumo::WriteReport(logs, false, shell);
-    logs.LoadFromFile(log);
-    start = std::chrono::steady_clock::now();
-    cpu = std::clock();
-    const auto added = lumo::WriteReport(logs, false, shell);
-    const double addedSeconds = lumo::bench::SecondsSince(start);
-    const double addedCpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
+    std::vector<TTimes> addedRuns;
+    lumo::TReportSummary older, added;
+    for (int run = 0; run < runs; ++run) {
+        logs.LoadFromFile(yesterday);
+        older = lumo::WriteReport(logs, false, shell);
+        logs.LoadFromFile(log);
+        addedRuns.push_back(Time([&] { added = lumo::WriteReport(logs, false, shell); }));
+    }
+    const TTimes addedTimes = Median(addedRuns);
 
     const double mib = 1024.0 * 1024.0;
-    std::printf("log: %lld lines, %.1f MiB; pages: %.1f MiB\n", lines, logMib, static_cast<double>(pageBytes) / mib);
-    std::printf("load:   %.2f s, %d records, peak memory %.0f MiB (%.2f x the file)\n", loadSeconds, logs.Count(),
+    std::printf("log: %lld lines, %.1f MiB; pages: %.1f MiB; medians of %d runs\n", lines, logMib,
+                static_cast<double>(pageBytes) / mib, runs);
+    std::printf("load:   %.2f s, %d records, peak memory %.0f MiB (%.2f x the file)\n", load.wall, logs.Count(),
                 afterLoad / mib, (afterLoad - before) / mib / logMib);
-    std::printf("report: %.2f s (processor %.2f s), %d pages, peak memory %.0f MiB (%.2f x the file)\n", reportSeconds,
-                reportCpu, full.pagesWritten, afterReport / mib, (afterReport - before) / mib / logMib);
+    std::printf("report: %.2f s (processor %.2f s), %d pages, peak memory %.0f MiB (%.2f x the file)\n", report.wall,
+                report.processor, full.pagesWritten, afterReport / mib, (afterReport - before) / mib / logMib);
     std::printf("floor (read the log, write the pages' bytes): %.2f s; load + report = %.2f x the floor\n",
-                floorSeconds, (loadSeconds + reportSeconds) / floorSeconds);
+                floorSeconds, (load.wall + report.wall) / floorSeconds);
     std::printf("the overview's pass alone: %.2f s (processor %.2f s = %.1f %% of the report's), %lld views, "
                 "%lld crawler views;\n  in the report one thread counts them while the other plans the pages\n",
-                overviewSeconds, overviewCpu, 100.0 * overviewCpu / reportCpu, figures.views, figures.crawlerViews);
+                overviewTimes.wall, overviewTimes.processor, 100.0 * overviewTimes.processor / report.processor,
+                figures.views, figures.crawlerViews);
     std::printf("one day added to a report of %d pages: report %.2f s (%.2f x the full report; processor %.2f s = "
                 "%.2f x the full report's), %d of %d pages unchanged, %d of them not even built\n",
-                older.pagesWritten, addedSeconds, addedSeconds / reportSeconds, addedCpu, addedCpu / reportCpu,
-                added.pagesUnchanged, added.pagesWritten, added.pagesRecognised);
+                older.pagesWritten, addedTimes.wall, addedTimes.wall / report.wall, addedTimes.processor,
+                addedTimes.processor / report.processor, added.pagesUnchanged, added.pagesWritten,
+                added.pagesRecognised);
     return 0;
 }
