@@ -34,6 +34,8 @@ public:
     bool Matches(std::string_view browser) const { return !Match(browser).empty(); }
 
     size_t Count() const { return m_patterns.size(); }
+    /** The patterns as written, in file order. */
+    const std::vector<std::string>& Patterns() const { return m_patterns; }
     bool Missing() const { return m_missing; }
 
 private:

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 
 namespace lumo {
@@ -143,9 +144,9 @@ bool PlainAddress(std::string_view text, std::uint32_t& value)
 }
 
 /**
- * The days on which a user ID was seen. A log runs in time order (the report feeds it
- * backwards), so a new day is nearly always beyond the days seen so far and the list is
- * searched only for the rare record out of order.
+ * The days on which a user ID was seen. A log runs in time order, so a new day is nearly
+ * always beyond the days seen so far and the list is searched only for the rare record out
+ * of order.
  */
 struct TUserDays
 {
@@ -332,62 +333,231 @@ void TOverview::Add(const TLog& record)
              .first);
 }
 
-void TOverview::Merge(const TOverview& other)
+namespace {
+
+const char* const kSnapshotMagic = "lumoView overview 1\n";
+
+/** Appends numbers and texts to a snapshot in the machine's byte order (a local cache). */
+class TSnapshotWriter
 {
-    TState& s = *m_state;
-    const TState& o = *other.m_state;
-    s.records += o.records;
-    for (const auto& [key, day] : o.days) {
-        TDayFigures& into = s.Day(key);
-        into.views += day.views;
-        into.crawlerViews += day.crawlerViews;
+public:
+    explicit TSnapshotWriter(std::string& out)
+        : m_out(out)
+    {
     }
-    for (std::uint32_t id = 0; id < o.browsers.Size(); ++id) {
-        const auto [browser, added] = s.browsers.Number(o.browsers.Text(id));
-        if (added) {
-            At(s.browserPattern, browser) = o.browserPattern[id];
-            At(s.browserIsCrawler, browser) = o.browserIsCrawler[id];
+    template <typename T> void Put(T value)
+    {
+        static_assert(std::is_integral_v<T>);
+        char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        m_out.append(bytes, sizeof(T));
+    }
+    void PutText(std::string_view text)
+    {
+        Put<std::uint64_t>(text.size());
+        m_out.append(text);
+    }
+    void PutTexts(const TTextNumbers& texts)
+    {
+        Put<std::uint64_t>(texts.Size());
+        for (std::uint32_t id = 0; id < texts.Size(); ++id)
+            PutText(texts.Text(id));
+    }
+
+private:
+    std::string& m_out;
+};
+
+/** Reads a snapshot back; every read checks that the bytes are there. */
+class TSnapshotReader
+{
+public:
+    explicit TSnapshotReader(std::string_view bytes)
+        : m_rest(bytes)
+    {
+    }
+    template <typename T> bool Get(T& value)
+    {
+        if (m_rest.size() < sizeof(T))
+            return false;
+        std::memcpy(&value, m_rest.data(), sizeof(T));
+        m_rest.remove_prefix(sizeof(T));
+        return true;
+    }
+    /** A count of items of at least itemBytes each, no more than the bytes left can hold. */
+    bool GetCount(std::uint64_t& count, size_t itemBytes) { return Get(count) && count <= m_rest.size() / itemBytes; }
+    bool GetText(std::string_view& text)
+    {
+        std::uint64_t size = 0;
+        if (!Get(size) || size > m_rest.size())
+            return false;
+        text = m_rest.substr(0, static_cast<size_t>(size));
+        m_rest.remove_prefix(static_cast<size_t>(size));
+        return true;
+    }
+    /** Numbers the texts in texts, which must be new to it and distinct, in their order. */
+    bool GetTexts(TTextNumbers& texts)
+    {
+        std::uint64_t count = 0;
+        if (!GetCount(count, sizeof(std::uint64_t)))
+            return false;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::string_view text;
+            if (!GetText(text) || !texts.Number(text).second)
+                return false;
         }
-        At(s.browserViews, browser) += o.browserViews[id];
+        return true;
     }
+    bool AtEnd() const { return m_rest.empty(); }
 
-    // The other's numbers of users and pages become this one's; a user's day and
-    // a page's user that are new here count a visitor more.
-    std::vector<std::uint32_t> users(o.users.Size());
-    for (std::uint32_t id = 0; id < o.users.Size(); ++id) {
-        const std::uint32_t user = users[id] = s.users.Number(o.users.Text(id)).first;
-        TUserDays& days = At(s.userDays, user);
-        for (const std::int32_t day : o.userDays[id].days) {
-            if (days.Add(day))
-                ++s.Day(day).visitors;
+private:
+    std::string_view m_rest;
+};
+
+} // namespace
+
+std::string TOverview::Snapshot() const
+{
+    const TState& s = *m_state;
+    std::string out = kSnapshotMagic;
+    TSnapshotWriter w(out);
+    w.Put<std::int64_t>(s.records);
+    w.Put<std::uint64_t>(s.days.size());
+    for (const auto& [key, day] : s.days) {
+        w.Put<std::int32_t>(key);
+        w.Put<std::int64_t>(day.views);
+        w.Put<std::int64_t>(day.visitors);
+        w.Put<std::int64_t>(day.crawlerViews);
+    }
+    w.PutTexts(s.browsers);
+    for (std::uint32_t id = 0; id < s.browsers.Size(); ++id)
+        w.Put<std::int64_t>(s.browserViews[id]);
+    w.PutTexts(s.users);
+    for (std::uint32_t id = 0; id < s.users.Size(); ++id) {
+        const TUserDays& user = s.userDays[id];
+        w.Put<std::int32_t>(user.previous);
+        w.Put<std::int32_t>(user.low);
+        w.Put<std::int32_t>(user.high);
+        w.Put<std::uint64_t>(user.days.size());
+        for (const std::int32_t day : user.days)
+            w.Put<std::int32_t>(day);
+    }
+    w.Put<std::uint64_t>(s.plainAddresses.Size());
+    s.plainAddresses.ForEach([&](std::uint64_t key) { w.Put<std::uint64_t>(key); });
+    w.PutTexts(s.otherAddresses);
+    w.PutTexts(s.pages);
+    for (std::uint32_t id = 0; id < s.pages.Size(); ++id) {
+        w.Put<std::int64_t>(s.pageViews[id]);
+        w.Put<std::int64_t>(s.pageVisitors[id]);
+        w.Put<std::uint32_t>(s.pageLastUser[id]);
+    }
+    w.Put<std::uint64_t>(s.pageUsers.Size());
+    s.pageUsers.ForEach([&](std::uint64_t key) { w.Put<std::uint64_t>(key); });
+    w.PutTexts(s.referrers);
+    for (std::uint32_t id = 0; id < s.referrers.Size(); ++id)
+        w.Put<std::int64_t>(s.referrerViews[id]);
+    w.PutTexts(s.hosts);
+    for (std::uint32_t id = 0; id < s.hosts.Size(); ++id)
+        w.Put<std::int64_t>(s.hostViews[id]);
+    w.Put<std::uint64_t>(s.screens.Size());
+    for (std::uint32_t id = 0; id < s.screens.Size(); ++id) {
+        w.Put<std::uint64_t>(s.screens.Key(id));
+        w.Put<std::int64_t>(s.screenViews[id]);
+    }
+    return out;
+}
+
+bool TOverview::Restore(std::string_view snapshot)
+{
+    auto restored = std::make_unique<TState>(m_state->crawlers);
+    TState& s = *restored;
+    const std::string_view magic = kSnapshotMagic;
+    if (snapshot.substr(0, magic.size()) != magic)
+        return false;
+    TSnapshotReader r(snapshot.substr(magic.size()));
+    std::uint64_t count = 0;
+    if (!r.Get(s.records) || !r.GetCount(count, 28))
+        return false;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::int32_t key = 0;
+        if (!r.Get(key) || s.days.count(key))
+            return false;
+        TDayFigures& day = s.Day(key);
+        if (!r.Get(day.views) || !r.Get(day.visitors) || !r.Get(day.crawlerViews))
+            return false;
+    }
+    if (!r.GetTexts(s.browsers))
+        return false;
+    s.browserViews.resize(s.browsers.Size());
+    for (std::uint32_t id = 0; id < s.browsers.Size(); ++id) {
+        // Whether a browser is a crawler's is the crawler list's to tell.
+        s.browserPattern.push_back(s.crawlers.Match(s.browsers.Text(id)));
+        s.browserIsCrawler.push_back(s.browserPattern.back().empty() ? 0 : 1);
+        if (!r.Get(s.browserViews[id]))
+            return false;
+    }
+    if (!r.GetTexts(s.users))
+        return false;
+    s.userDays.resize(s.users.Size());
+    for (TUserDays& user : s.userDays) {
+        if (!r.Get(user.previous) || !r.Get(user.low) || !r.Get(user.high) || !r.GetCount(count, 4))
+            return false;
+        user.days.resize(static_cast<size_t>(count));
+        for (std::int32_t& day : user.days) {
+            if (!r.Get(day))
+                return false;
         }
     }
-
-    o.plainAddresses.ForEach([&](std::uint64_t address) { s.plainAddresses.Insert(address); });
-    for (std::uint32_t id = 0; id < o.otherAddresses.Size(); ++id)
-        s.otherAddresses.Number(o.otherAddresses.Text(id));
-
-    std::vector<std::uint32_t> pages(o.pages.Size());
-    for (std::uint32_t id = 0; id < o.pages.Size(); ++id) {
-        const auto [page, added] = s.pages.Number(o.pages.Text(id));
-        pages[id] = page;
-        if (added)
-            At(s.pageLastUser, page) = kNoUser;
-        At(s.pageViews, page) += o.pageViews[id];
-        At(s.pageVisitors, page);
+    if (!r.GetCount(count, 8))
+        return false;
+    for (std::uint64_t i = 0, key = 0; i < count; ++i) {
+        if (!r.Get(key) || key > 0xFFFFFFFFU || !s.plainAddresses.Insert(key))
+            return false;
     }
-    o.pageUsers.ForEach([&](std::uint64_t key) {
-        const std::uint32_t page = pages[static_cast<std::uint32_t>(key >> 32)];
-        if (s.pageUsers.Insert((static_cast<std::uint64_t>(page) << 32) | users[static_cast<std::uint32_t>(key)]))
-            ++s.pageVisitors[page];
-    });
-
-    for (std::uint32_t id = 0; id < o.referrers.Size(); ++id)
-        At(s.referrerViews, s.referrers.Number(o.referrers.Text(id)).first) += o.referrerViews[id];
-    for (std::uint32_t id = 0; id < o.hosts.Size(); ++id)
-        At(s.hostViews, s.hosts.Number(o.hosts.Text(id)).first) += o.hostViews[id];
-    for (std::uint32_t id = 0; id < o.screens.Size(); ++id)
-        At(s.screenViews, s.screens.Number(o.screens.Key(id)).first) += o.screenViews[id];
+    if (!r.GetTexts(s.otherAddresses) || !r.GetTexts(s.pages))
+        return false;
+    const size_t pages = s.pages.Size(), users = s.users.Size();
+    s.pageViews.resize(pages);
+    s.pageVisitors.resize(pages);
+    s.pageLastUser.resize(pages);
+    for (size_t id = 0; id < pages; ++id) {
+        if (!r.Get(s.pageViews[id]) || !r.Get(s.pageVisitors[id]) || !r.Get(s.pageLastUser[id])
+            || (s.pageLastUser[id] != kNoUser && s.pageLastUser[id] >= users))
+            return false;
+    }
+    if (!r.GetCount(count, 8))
+        return false;
+    for (std::uint64_t i = 0, key = 0; i < count; ++i) {
+        if (!r.Get(key) || (key >> 32) >= pages || (key & 0xFFFFFFFFU) >= users || !s.pageUsers.Insert(key))
+            return false;
+    }
+    if (!r.GetTexts(s.referrers))
+        return false;
+    s.referrerViews.resize(s.referrers.Size());
+    for (long long& views : s.referrerViews) {
+        if (!r.Get(views))
+            return false;
+    }
+    if (!r.GetTexts(s.hosts))
+        return false;
+    s.hostViews.resize(s.hosts.Size());
+    for (long long& views : s.hostViews) {
+        if (!r.Get(views))
+            return false;
+    }
+    if (!r.GetCount(count, 16))
+        return false;
+    for (std::uint64_t i = 0, key = 0; i < count; ++i) {
+        if (!r.Get(key) || !s.screens.Number(key).second)
+            return false;
+        s.screenViews.emplace_back();
+        if (!r.Get(s.screenViews.back()))
+            return false;
+    }
+    if (!r.AtEnd())
+        return false;
+    m_state = std::move(restored);
+    return true;
 }
 
 TOverviewFigures TOverview::Figures() const

@@ -105,14 +105,20 @@ public:
 
     /** Counts one record; its texts must stay in place until Figures has run. */
     void Add(const TLog& record);
-    /**
-     * Adds the counts of other, fed with other records of the same report and the same
-     * crawler list: the figures are those of one overview fed all the records. The
-     * records of both must stay in place until Figures has run.
-     */
-    void Merge(const TOverview& other);
-
     TOverviewFigures Figures() const;
+
+    /**
+     * The counts so far as bytes that Restore takes back, for an overview of the same
+     * crawler list: a report keeps them to count only the records that follow next time.
+     * The bytes hold copies of the texts and depend on nothing else.
+     */
+    std::string Snapshot() const;
+    /**
+     * Replaces the counts of this overview, which must not have counted anything yet, by
+     * those of a snapshot. False, leaving it as new, when the bytes are not a whole
+     * snapshot.
+     */
+    bool Restore(std::string_view snapshot);
 
 private:
     struct TState;

@@ -8,12 +8,14 @@
 #include "report/HtmlText.h"
 #include "report/Navigation.h"
 #include "report/Overview.h"
+#include "report/OverviewCache.h"
 #include "report/TextNumbers.h"
 #include "report/WrittenPages.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -240,6 +242,70 @@ struct TRecordPass
     std::vector<TDayPage> days;
 };
 
+/**
+ * Feeds overview every record of records (at least one). When the records begin with those
+ * whose counts the last report kept, the counts are taken from there and only the records
+ * after them are fed. The counts over the records before the last record's day are kept
+ * for the next report: that day may still grow, the ones before it are complete. counted
+ * is told of the records done now and then and returns false to stop. Returns the number
+ * of records fed.
+ */
+int CountOverview(const TRecordView& records, TOverview& overview, const std::string& cachePath,
+                  const std::string& crawlersFingerprint, const std::function<bool(int)>& counted)
+{
+    const int count = records.Count();
+    int keep = count;
+    const int lastDay = DayKey(records.Get(count - 1));
+    while (keep > 0 && DayKey(records.Get(keep - 1)) == lastDay)
+        --keep;
+
+    // The fingerprint of the records up to hashedTo, in order.
+    TFingerprint hashed;
+    int hashedTo = 0;
+    int from = 0;
+    {
+        const TOverviewCache cache(cachePath);
+        if (!cache.Empty() && cache.Records() <= static_cast<std::uint64_t>(count)
+            && cache.CrawlersFingerprint() == crawlersFingerprint) {
+            const int covered = static_cast<int>(cache.Records());
+            for (; hashedTo < covered; ++hashedTo)
+                hashed.Add(records.Get(hashedTo));
+            if (hashed.State() == cache.RecordsFingerprint().State() && overview.Restore(cache.Snapshot()))
+                from = covered;
+        }
+    }
+    if (hashedTo > keep && from == 0) {
+        hashed = TFingerprint();
+        hashedTo = 0;
+    }
+    if (from > 0 && !counted(from))
+        return 0;
+
+    constexpr int kStep = 0x10000;
+    for (int start = from; start < count; start += kStep) {
+        const int end = std::min(count, start + kStep);
+        for (int i = start; i < end; ++i) {
+            if (i == keep && keep > from && hashedTo == keep) {
+                try {
+                    TOverviewCache::Save(cachePath, crawlersFingerprint, static_cast<std::uint64_t>(keep), hashed,
+                                         overview.Snapshot());
+                } catch (const std::exception&) {
+                    // Only a shortcut for the next report: this one goes on without it.
+                }
+            }
+            const TLog& record = records.Get(i);
+            if (i == hashedTo && i < keep) {
+                hashed.Add(record);
+                ++hashedTo;
+            }
+            overview.Add(record);
+        }
+        if (!counted(end - start))
+            break;
+    }
+    return count - from;
+}
+
 } // namespace
 
 std::string ReportDir()
@@ -326,14 +392,8 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
         for (const auto& line : *day.navigation)
             fingerprint.Add(line);
         for (const int i : day.indexes) {
-            const TLog& record = records.Get(i);
-            fingerprint.Add(static_cast<std::uint64_t>(record.AccessTime().time_since_epoch().count()));
             fingerprint.Add(static_cast<std::uint64_t>(pass.views[static_cast<size_t>(i)]));
-            for (const std::string_view field :
-                 {record.Number(), record.UserID(), record.IP(), record.HostName(), record.AnalysisPage(),
-                  record.Referer(), record.Browser(), record.ScreenWidth(), record.ScreenHeight(), record.ColorBits(),
-                  record.Extra()})
-                fingerprint.Add(field);
+            fingerprint.Add(records.Get(i));
         }
         day.fingerprint = fingerprint.Text();
         // A page the last report wrote from the same input, and that nobody touched since,
@@ -370,6 +430,7 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     const unsigned workerCount = WorkerCount(workers);
     const unsigned overviewWorker = workerCount > 1 ? 1 : 0;
     TOverview overview(crawlers);
+    int overviewCounted = 0;
     std::mutex planMutex;
     std::condition_variable planDone;
     bool planEnded = false;
@@ -400,15 +461,13 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
         }
         if (worker == overviewWorker) {
             try {
-                constexpr int kStep = 0x10000;
-                for (int from = 0; from < count && !failed; from += kStep) {
-                    const int to = std::min(count, from + kStep);
-                    for (int i = from; i < to; ++i)
-                        overview.Add(records.Get(i));
-                    done += static_cast<std::uint64_t>(to - from);
-                    if (worker == 0 && progress)
-                        progress(done / 2, total);
-                }
+                overviewCounted = CountOverview(records, overview, JoinPath(appDir, TOverviewCache::kFileName),
+                                                TOverviewCache::FingerprintOf(crawlers), [&](int counted) {
+                                                    done += static_cast<std::uint64_t>(counted);
+                                                    if (worker == 0 && progress)
+                                                        progress(done / 2, total);
+                                                    return !failed;
+                                                });
             } catch (...) {
                 failed = true;
                 throw;
@@ -455,6 +514,7 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     summary.pagesWritten = static_cast<int>(dayCount);
     summary.pagesUnchanged = unchanged;
     summary.pagesRecognised = recognised;
+    summary.overviewRecordsCounted = overviewCounted;
     std::unordered_map<std::string, TWrittenPages::TEntry> written;
     for (auto& day : pass.days) {
         if (day.identity.size >= 0)

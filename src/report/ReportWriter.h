@@ -21,6 +21,11 @@ struct TReportSummary
      * untouched since and so not even built (see WrittenPages.h).
      */
     int pagesRecognised = 0;
+    /**
+     * The records the overview counted: all of them, or those after the ones whose counts
+     * the last report kept (see OverviewCache.h).
+     */
+    int overviewRecordsCounted = 0;
     /** Full path of the page of the last record's date; empty when nothing was written. */
     std::string newestPage;
     /** Full path of the overview page (html/index.html); empty when nothing was written. */

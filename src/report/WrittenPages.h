@@ -1,32 +1,13 @@
 #pragma once
 
+#include "report/Fingerprint.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 namespace lumo {
-
-/**
- * A 128-bit fingerprint of everything a page is made of, fed piece by piece. Two different
- * inputs giving the same fingerprint is as unlikely as two random 128-bit numbers agreeing;
- * it is no protection against someone making them agree on purpose, and needs none: it
- * only decides whether a page we wrote ourselves is written again.
- */
-class TFingerprint
-{
-public:
-    void Add(std::string_view bytes);
-    void Add(std::uint64_t value) { Mix(value); }
-    /** 32 hexadecimal digits. */
-    std::string Text() const;
-
-private:
-    void Mix(std::uint64_t word);
-
-    std::uint64_t m_a = 0x243F6A8885A308D3ULL;
-    std::uint64_t m_b = 0x13198A2E03707344ULL;
-};
 
 /** What tells one file from another and from its own earlier state, as stat sees it. */
 struct TFileIdentity

@@ -194,10 +194,12 @@ TEST(OverviewTest, CountsDaysMonthsPagesAndCrawlersInAnyOrder)
     EXPECT_EQ(Names(f.screens), V {"1920x1080"});
 }
 
-TEST(OverviewTest, OverviewsOfPartsMergeIntoTheOverviewOfTheWhole)
+/**
+ * Users coming back on several days and months, on several pages, crawlers, addresses that
+ * are not plain, screens of several sizes: every kind of count.
+ */
+TlumoLogs VariedLog()
 {
-    // Users coming back on several days and months, on several pages, crawlers, addresses
-    // that are not plain, screens of several sizes: every count a merge must join.
     std::vector<TView> views;
     for (int i = 0; i < 300; ++i) {
         TView v;
@@ -216,50 +218,75 @@ TEST(OverviewTest, OverviewsOfPartsMergeIntoTheOverviewOfTheWhole)
         v.width = i % 8 == 0 ? "0" : std::to_string(1000 + i % 3);
         views.push_back(v);
     }
-    const TlumoLogs logs = Logs(views);
+    return Logs(views);
+}
+
+void ExpectSameFigures(const TOverviewFigures& f, const TOverviewFigures& expected)
+{
+    EXPECT_EQ(OverviewLines(f), OverviewLines(expected));
+    EXPECT_EQ(f.records, expected.records);
+    EXPECT_EQ(f.visitors, expected.visitors);
+    EXPECT_EQ(f.addresses, expected.addresses);
+    ASSERT_EQ(f.days.size(), expected.days.size());
+    for (size_t d = 0; d < f.days.size(); ++d)
+        EXPECT_EQ(f.days[d].visitors, expected.days[d].visitors) << "day " << d;
+    ASSERT_EQ(f.months.size(), expected.months.size());
+    for (size_t m = 0; m < f.months.size(); ++m)
+        EXPECT_EQ(f.months[m].visitors, expected.months[m].visitors) << "month " << m;
+    ASSERT_EQ(f.pages.top.size(), expected.pages.top.size());
+    for (size_t p = 0; p < f.pages.top.size(); ++p)
+        EXPECT_EQ(f.pages.top[p].visitors, expected.pages.top[p].visitors) << "page " << p;
+}
+
+TEST(OverviewTest, ASnapshotRestoredAndFedTheRestCountsAsTheWhole)
+{
+    const TlumoLogs logs = VariedLog();
     const TCrawlerList crawlers(std::vector<std::string> {"Googlebot", "bot"});
     TOverview whole(crawlers);
     for (const TLog& record : logs)
         whole.Add(record);
     const TOverviewFigures expected = whole.Figures();
 
-    const struct
-    {
-        const char* why;
-        int parts;
-        std::function<int(int, const TLog&)> part;
-    } cases[] = {
-        {"records taken in turn", 2, [](int i, const TLog&) { return i % 2; }},
-        {"first half and second half", 2, [&](int i, const TLog&) { return i < logs.Count() / 2 ? 0 : 1; }},
-        {"whole days, as the page writers take them", 3,
-         [](int, const TLog& r) {
-             return static_cast<int>(std::chrono::floor<std::chrono::days>(r.AccessTime()).time_since_epoch().count()
-                                     % 3);
-         }},
-        {"one part empty", 2, [](int, const TLog&) { return 1; }},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::unique_ptr<TOverview>> parts;
-        for (int k = 0; k < c.parts; ++k)
-            parts.push_back(std::make_unique<TOverview>(crawlers));
-        for (int i = 0; i < logs.Count(); ++i)
-            parts[static_cast<size_t>(c.part(i, logs.Get(i)))]->Add(logs.Get(i));
-        for (int k = 1; k < c.parts; ++k)
-            parts[0]->Merge(*parts[static_cast<size_t>(k)]);
-        const TOverviewFigures f = parts[0]->Figures();
-        EXPECT_EQ(OverviewLines(f), OverviewLines(expected)) << c.why;
-        EXPECT_EQ(f.visitors, expected.visitors) << c.why;
-        EXPECT_EQ(f.addresses, expected.addresses) << c.why;
-        ASSERT_EQ(f.days.size(), expected.days.size()) << c.why;
-        for (size_t d = 0; d < f.days.size(); ++d)
-            EXPECT_EQ(f.days[d].visitors, expected.days[d].visitors) << c.why << " day " << d;
-        ASSERT_EQ(f.months.size(), expected.months.size()) << c.why;
-        for (size_t m = 0; m < f.months.size(); ++m)
-            EXPECT_EQ(f.months[m].visitors, expected.months[m].visitors) << c.why << " month " << m;
-        ASSERT_EQ(f.pages.top.size(), expected.pages.top.size()) << c.why;
-        for (size_t p = 0; p < f.pages.top.size(); ++p)
-            EXPECT_EQ(f.pages.top[p].visitors, expected.pages.top[p].visitors) << c.why << " page " << p;
+    // Taken after no record, after some, after all; restored from a restored one.
+    for (const auto& cuts : std::vector<std::vector<int>> {{0}, {1}, {150}, {300}, {100, 200}}) {
+        SCOPED_TRACE(testing::Message() << "snapshots after " << cuts.front() << " records, " << cuts.size()
+                                        << " in a row");
+        auto overview = std::make_unique<TOverview>(crawlers);
+        int fed = 0;
+        for (const int cut : cuts) {
+            for (; fed < cut; ++fed)
+                overview->Add(logs.Get(fed));
+            const std::string snapshot = overview->Snapshot();
+            overview = std::make_unique<TOverview>(crawlers);
+            ASSERT_TRUE(overview->Restore(snapshot));
+        }
+        for (; fed < logs.Count(); ++fed)
+            overview->Add(logs.Get(fed));
+        ExpectSameFigures(overview->Figures(), expected);
     }
+}
+
+TEST(OverviewTest, APartOfASnapshotIsRefusedAndLeavesTheOverviewNew)
+{
+    const TlumoLogs logs = VariedLog();
+    const TCrawlerList crawlers(std::vector<std::string> {"Googlebot", "bot"});
+    TOverview half(crawlers), whole(crawlers);
+    for (int i = 0; i < logs.Count(); ++i) {
+        if (i < logs.Count() / 2)
+            half.Add(logs.Get(i));
+        whole.Add(logs.Get(i));
+    }
+    const std::string snapshot = half.Snapshot();
+    for (size_t size = 0; size < snapshot.size(); size += 1 + size / 64) {
+        TOverview overview(crawlers);
+        ASSERT_FALSE(overview.Restore(std::string_view(snapshot).substr(0, size))) << size;
+        for (const TLog& record : logs)
+            overview.Add(record);
+        ExpectSameFigures(overview.Figures(), whole.Figures());
+    }
+    TOverview overview(crawlers);
+    EXPECT_FALSE(overview.Restore(snapshot + "x")) << "bytes after the end";
+    EXPECT_FALSE(overview.Restore("lumoView overview 9\n" + snapshot.substr(20))) << "another format";
 }
 
 TEST(OverviewTest, RanksTheTopTwentyWithTheirCount)

@@ -3,6 +3,8 @@
 
 #include "ReportTestSupport.h"
 #include "records/AppFolder.h"
+#include "report/CrawlerList.h"
+#include "report/OverviewCache.h"
 #include "report/ReportWriter.h"
 #include "report/WrittenPages.h"
 
@@ -66,6 +68,8 @@ enum class TAction {
     kEditPage, // a byte of the page text is changed by hand, its size kept, a second later
     kCopyPage, // the page text is replaced by a copy of itself
     kLoseList, // the list of the pages written is replaced by text
+    kCutOverviewCache, // the overview's kept counts lose their second half
+    kChangeCrawlers, // text becomes the crawler list
 };
 
 struct TStep
@@ -81,6 +85,7 @@ struct TUpdateCase
     std::vector<TStep> steps;
     int lastUnchanged; // pages the last report left alone
     int lastRecognised; // of those, the pages it did not even build
+    int lastCounted; // the records its overview counted
 };
 
 /** The html folder's files and their bytes. */
@@ -95,8 +100,9 @@ std::map<std::string, std::string> Pages(const std::string& dir)
 class ReportUpdateTest : public testing::Test
 {
 protected:
-    void CopyTemplates(const std::string& dir, const std::string& table)
+    void CopyTemplates(const std::string& dir, const std::string& table, const std::string& crawlers)
     {
+        WriteFile(dir + "/" + kCrawlerListName, crawlers);
         fs::copy_file(DataPath("report/golden/newpage.html"), dir + "/newpage.html",
                       fs::copy_options::overwrite_existing);
         WriteFile(dir + "/tablehtml.ini", table);
@@ -125,59 +131,91 @@ TEST_F(ReportUpdateTest, ThreadsAndUnchangedPagesGiveTheFilesOfAOneThreadReport)
     const auto month = Days(2005, 1, 1, 10) + Days(2005, 2, 1, 5);
     const auto years = Days(2004, 12, 30, 31) + Days(2005, 1, 1, 3) + Days(2005, 3, 7, 9) + Days(2006, 1, 1, 2);
     const TUpdateCase cases[] = {
-        {"one day", {{TAction::kReport, Days(2005, 1, 5, 5), ""}}, 0, 0},
-        {"many days over months and years", {{TAction::kReport, years, ""}}, 0, 0},
-        {"the same log again", {{TAction::kReport, month, ""}, {TAction::kReport, month, ""}}, 15, 15},
+        {"one day", {{TAction::kReport, Days(2005, 1, 5, 5), ""}}, 0, 0, 4},
+        {"many days over months and years", {{TAction::kReport, years, ""}}, 0, 0, 40},
+        {"the same log again", {{TAction::kReport, month, ""}, {TAction::kReport, month, ""}}, 15, 15, 4},
         {"a day added: only the pages of its month change",
          {{TAction::kReport, month, ""}, {TAction::kReport, month + Days(2005, 2, 6, 6), ""}},
          10,
-         10},
+         10,
+         8},
         {"a day in a new year added: every page's year row changes",
          {{TAction::kReport, years, ""}, {TAction::kReport, years + Days(2007, 5, 1, 1), ""}},
          0,
-         0},
+         0,
+         8},
         {"a template changed",
          {{TAction::kReport, month, ""},
           {TAction::kChangeTemplate, {}, "<TABLE>\r\nブラウザ：\r\n</TABLE>\r\n"},
           {TAction::kReport, month, ""}},
          0,
-         0},
+         0,
+         4},
         {"a page deleted by hand",
          {{TAction::kReport, month, ""}, {TAction::kDeletePage, {}, "2005-1-3.html"}, {TAction::kReport, month, ""}},
          14,
-         14},
+         14,
+         4},
         {"a page edited by hand, its size kept",
          {{TAction::kReport, month, ""}, {TAction::kEditPage, {}, "2005-1-3.html"}, {TAction::kReport, month, ""}},
          14,
-         14},
+         14,
+         4},
         {"a page replaced by a copy of itself: built, found the same",
          {{TAction::kReport, month, ""}, {TAction::kCopyPage, {}, "2005-1-3.html"}, {TAction::kReport, month, ""}},
          15,
-         14},
+         14,
+         4},
         {"the list of pages written garbled: every page built, found the same",
          {{TAction::kReport, month, ""},
           {TAction::kLoseList, {}, "lumoView report pages 1\r\n2005-1-3.html\tzz\t1\r\n\t\t\r\n"},
           {TAction::kReport, month, ""}},
          15,
-         0},
+         0,
+         4},
         {"the list of pages written from another program",
          {{TAction::kReport, month, ""}, {TAction::kLoseList, {}, "<html>"}, {TAction::kReport, month, ""}},
          15,
-         0},
+         0,
+         4},
         {"a filtered report after a full one",
          {{TAction::kReport, month, ""}, {TAction::kReportOneUser, month, ""}},
          0,
-         0},
+         0,
+         9},
         {"a full report after a filtered one",
          {{TAction::kReportOneUser, month, ""}, {TAction::kReport, month, ""}},
          0,
-         0},
+         0,
+         60},
         {"full, filtered, full: the pages the filter left alone are still known",
          {{TAction::kReport, Days(2005, 1, 1, 3) + Days(2005, 1, 10, 12), ""},
           {TAction::kReportOneUser, Days(2005, 1, 1, 3) + Days(2005, 1, 10, 12), ""},
           {TAction::kReport, Days(2005, 1, 1, 3) + Days(2005, 1, 10, 12), ""}},
          2,
-         2},
+         2,
+         24},
+        {"the crawler list changed: all counted again",
+         {{TAction::kReport, month, ""}, {TAction::kChangeCrawlers, {}, "Mozilla\r\n"}, {TAction::kReport, month, ""}},
+         15,
+         15,
+         60},
+        {"the overview's kept counts damaged: all counted again",
+         {{TAction::kReport, month, ""}, {TAction::kCutOverviewCache, {}, ""}, {TAction::kReport, month, ""}},
+         15,
+         15,
+         60},
+        {"a day taken out in the middle: the records differ from the first, all counted again",
+         {{TAction::kReport, month, ""},
+          {TAction::kReport, Days(2005, 1, 1, 4) + Days(2005, 1, 6, 10) + Days(2005, 2, 1, 6), ""}},
+         0,
+         0,
+         60},
+        {"the same records after a report of a longer log: all counted again, the pages of January kept",
+         {{TAction::kReport, month + Days(2005, 2, 6, 8), ""}, {TAction::kReport, month, ""}},
+         10,
+         10,
+         60},
     };
     const std::string goldenTable = ReadFile(DataPath("report/golden/tablehtml.ini"));
     for (const auto& c : cases) {
@@ -187,14 +225,15 @@ TEST_F(ReportUpdateTest, ThreadsAndUnchangedPagesGiveTheFilesOfAOneThreadReport)
         // over those of the reports before.
         TTempDir updated;
         std::string table = goldenTable;
-        CopyTemplates(updated.Path(), table);
+        std::string crawlers = "bot\r\n";
+        CopyTemplates(updated.Path(), table, crawlers);
         std::map<std::string, std::string> expected;
-        int unchanged = -1, recognised = -1;
+        int unchanged = -1, recognised = -1, counted = -1;
         for (const auto& step : c.steps) {
             switch (step.action) {
             case TAction::kChangeTemplate:
                 table = step.text;
-                CopyTemplates(updated.Path(), table);
+                CopyTemplates(updated.Path(), table, crawlers);
                 break;
             case TAction::kDeletePage:
                 fs::remove(updated / ("html/" + step.text));
@@ -218,12 +257,22 @@ TEST_F(ReportUpdateTest, ThreadsAndUnchangedPagesGiveTheFilesOfAOneThreadReport)
                 fs::rename(page.string() + ".copy", page);
                 break;
             }
+            case TAction::kChangeCrawlers:
+                crawlers = step.text;
+                CopyTemplates(updated.Path(), table, crawlers);
+                break;
+            case TAction::kCutOverviewCache: {
+                const std::string path = updated / TOverviewCache::kFileName;
+                const std::string bytes = ReadFile(path);
+                WriteFile(path, bytes.substr(0, bytes.size() / 2));
+                break;
+            }
             case TAction::kLoseList:
                 WriteFile(updated / TWrittenPages::kFileName, step.text);
                 break;
             default: {
                 TTempDir fresh;
-                CopyTemplates(fresh.Path(), table);
+                CopyTemplates(fresh.Path(), table, crawlers);
                 {
                     TAppDirOverride appDir(fresh.Path());
                     Report(step, 1);
@@ -234,12 +283,14 @@ TEST_F(ReportUpdateTest, ThreadsAndUnchangedPagesGiveTheFilesOfAOneThreadReport)
                 const auto summary = Report(step, 2);
                 unchanged = summary.pagesUnchanged;
                 recognised = summary.pagesRecognised;
+                counted = summary.overviewRecordsCounted;
             }
             }
         }
         EXPECT_EQ(Pages(updated / "html"), expected);
         EXPECT_EQ(unchanged, c.lastUnchanged);
         EXPECT_EQ(recognised, c.lastRecognised);
+        EXPECT_EQ(counted, c.lastCounted);
     }
 }
 

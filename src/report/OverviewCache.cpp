@@ -1,0 +1,101 @@
+#include "report/OverviewCache.h"
+
+#include "records/FileUtil.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace lumo {
+
+namespace {
+
+const char* const kMagic = "lumoView overview cache 1\n";
+constexpr size_t kFingerprintText = 32;
+// magic, crawlers' fingerprint, record count, records' fingerprint state, snapshot size;
+// then the snapshot and the fingerprint of all that precedes it.
+constexpr size_t kHeaderAfterMagic = kFingerprintText + 8 + 16 + 8;
+
+void PutNumber(std::string& out, std::uint64_t value)
+{
+    char bytes[8];
+    std::memcpy(bytes, &value, 8);
+    out.append(bytes, 8);
+}
+
+std::uint64_t GetNumber(std::string_view bytes, size_t at)
+{
+    std::uint64_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 8);
+    return value;
+}
+
+} // namespace
+
+std::string TOverviewCache::FingerprintOf(const TCrawlerList& crawlers)
+{
+    TFingerprint f;
+    f.Add(crawlers.Missing() ? "missing" : "present");
+    f.Add(crawlers.Patterns().size());
+    for (const auto& pattern : crawlers.Patterns())
+        f.Add(pattern);
+    return f.Text();
+}
+
+TOverviewCache::TOverviewCache(const std::string& path)
+{
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxBytes)
+        return;
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(path);
+    } catch (const std::exception&) {
+        return;
+    }
+    const std::string_view magic = kMagic;
+    const std::string_view all = bytes;
+    if (all.size() < magic.size() + kHeaderAfterMagic + kFingerprintText || all.substr(0, magic.size()) != magic)
+        return;
+    size_t at = magic.size();
+    const std::string_view crawlers = all.substr(at, kFingerprintText);
+    at += kFingerprintText;
+    const std::uint64_t records = GetNumber(all, at);
+    const std::array<std::uint64_t, 2> state = {GetNumber(all, at + 8), GetNumber(all, at + 16)};
+    const std::uint64_t size = GetNumber(all, at + 24);
+    at += 32;
+    if (size != all.size() - at - kFingerprintText)
+        return;
+    TFingerprint check;
+    check.Add(all.substr(0, at));
+    check.Add(all.substr(at, size));
+    if (check.Text() != all.substr(at + size))
+        return; // damaged
+    m_records = records;
+    m_recordsFingerprint = TFingerprint::Resume(state);
+    m_crawlers = std::string(crawlers);
+    bytes.erase(0, at);
+    bytes.resize(size);
+    m_snapshot = std::move(bytes);
+}
+
+void TOverviewCache::Save(const std::string& path, const std::string& crawlersFingerprint, std::uint64_t records,
+                          const TFingerprint& recordsFingerprint, std::string_view snapshot)
+{
+    std::string head = kMagic;
+    head += crawlersFingerprint;
+    PutNumber(head, records);
+    PutNumber(head, recordsFingerprint.State()[0]);
+    PutNumber(head, recordsFingerprint.State()[1]);
+    PutNumber(head, snapshot.size());
+    TFingerprint check;
+    check.Add(head);
+    check.Add(snapshot);
+    TAtomicFile file(path, TDurability::kRenameOnly);
+    file.Write(head);
+    file.Write(snapshot);
+    file.Write(check.Text());
+    file.Commit();
+}
+
+} // namespace lumo
