@@ -18,7 +18,8 @@ trap 'rm -rf "$WORK"' EXIT
 
 # lumoView works on the application folder its program lives in.
 mkdir -p "$WORK/app"
-cp "$BUILD_DIR/app/lumoview-cli" "$BUILD_DIR/app/tablehtml.ini" "$BUILD_DIR/app/newpage.html" "$WORK/app/"
+cp "$BUILD_DIR/app/lumoview-cli" "$BUILD_DIR/app/tablehtml.ini" "$BUILD_DIR/app/newpage.html" \
+    "$BUILD_DIR/app/crawlers.txt" "$WORK/app/"
 
 echo "Writing $LINES records..."
 "$BUILD_DIR/bench/lumo_generate_log" "$LINES" "$WORK/log.txt" "$WORK/access.log"
@@ -28,6 +29,7 @@ echo "Shift-JIS log: $(du -m "$WORK/log.txt" | cut -f1) MiB; combined log: $(du 
 run() {
     local name="$1"
     shift
+    sync # the writes of the run before do not slow this one down
     /usr/bin/time -f '%e %M' -o "$WORK/one" "$@" >/dev/null 2>"$WORK/err" || { cat "$WORK/err" >&2; exit 1; }
     cat "$WORK/one" >>"$WORK/$name"
 }
@@ -36,7 +38,8 @@ for ((i = 1; i <= RUNS; i++)); do
     rm -f "$WORK/goaccess.html"
     run goaccess goaccess "$WORK/access.log" --log-format=COMBINED --no-global-config --no-progress \
         -o "$WORK/goaccess.html"
-    rm -rf "$WORK/app/html"   # a full report each time
+    # A full report each time: no pages, nothing kept from the report before.
+    rm -rf "$WORK/app/html" "$WORK/app/ReportPages.txt" "$WORK/app/ReportOverview.bin"
     run lumoview "$WORK/app/lumoview-cli" report "$WORK/log.txt"
     echo "run $i: goaccess $(tail -1 "$WORK/goaccess" | cut -d' ' -f1) s, lumoView $(tail -1 "$WORK/lumoview" | cut -d' ' -f1) s"
 done

@@ -7,7 +7,7 @@
 source "$(dirname "$0")/common.sh"
 
 seconds="${1:-60}"
-TARGETS=(fuzz_log_line fuzz_settings fuzz_link_search fuzz_archive fuzz_shift_jis)
+TARGETS=(fuzz_log_line fuzz_settings fuzz_link_search fuzz_archive fuzz_shift_jis fuzz_overview_snapshot)
 FUZZ_DIR="$ROOT/build-fuzz"
 
 install_missing "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"

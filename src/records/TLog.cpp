@@ -17,9 +17,6 @@ using namespace std::chrono;
 
 namespace {
 
-// The Unix epoch shown on Japan Standard Time.
-constexpr TAccessTime kTimeBase = TAccessTime(hours(9));
-
 bool IsDottedAddress(std::string_view text)
 {
     // Split at "." as SplitToList does: a trailing dot adds no piece.

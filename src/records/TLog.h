@@ -13,6 +13,9 @@ namespace lumo {
 /** An access time: Japan Standard Time wall clock, to the second. */
 using TAccessTime = std::chrono::local_seconds;
 
+/** The access time of the log's time value 0: the Unix epoch on Japan Standard Time. */
+inline constexpr TAccessTime kTimeBase = TAccessTime(std::chrono::hours(9));
+
 /**
  * One access record: one line of the service's log. Text fields are Shift-JIS bytes.
  *

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <type_traits>
@@ -337,6 +338,16 @@ namespace {
 
 const char* const kSnapshotMagic = "lumoView overview 1\n";
 
+/** Whether key can be the day of an access time: its seconds are 0 to 2147483647 past the base. */
+bool PossibleDay(std::int32_t key)
+{
+    using namespace std::chrono;
+    const auto first = floor<days>(kTimeBase).time_since_epoch().count();
+    const auto last
+        = floor<days>(kTimeBase + seconds(std::numeric_limits<std::int32_t>::max())).time_since_epoch().count();
+    return key >= first && key <= last;
+}
+
 /** Appends numbers and texts to a snapshot in the machine's byte order (a local cache). */
 class TSnapshotWriter
 {
@@ -480,7 +491,7 @@ bool TOverview::Restore(std::string_view snapshot)
         return false;
     for (std::uint64_t i = 0; i < count; ++i) {
         std::int32_t key = 0;
-        if (!r.Get(key) || s.days.count(key))
+        if (!r.Get(key) || !PossibleDay(key) || s.days.count(key))
             return false;
         TDayFigures& day = s.Day(key);
         if (!r.Get(day.views) || !r.Get(day.visitors) || !r.Get(day.crawlerViews))
@@ -504,7 +515,7 @@ bool TOverview::Restore(std::string_view snapshot)
             return false;
         user.days.resize(static_cast<size_t>(count));
         for (std::int32_t& day : user.days) {
-            if (!r.Get(day))
+            if (!r.Get(day) || !PossibleDay(day))
                 return false;
         }
     }

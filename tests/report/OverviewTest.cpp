@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace lumo;
@@ -287,6 +289,11 @@ TEST(OverviewTest, APartOfASnapshotIsRefusedAndLeavesTheOverviewNew)
     TOverview overview(crawlers);
     EXPECT_FALSE(overview.Restore(snapshot + "x")) << "bytes after the end";
     EXPECT_FALSE(overview.Restore("lumoView overview 9\n" + snapshot.substr(20))) << "another format";
+    // A day no access time has: the overview page would draw every day up to it.
+    std::string farDay = snapshot;
+    const std::int32_t never = std::numeric_limits<std::int32_t>::max();
+    std::memcpy(farDay.data() + 20 + 8 + 8, &never, sizeof never);
+    EXPECT_FALSE(overview.Restore(farDay)) << "a day out of reach";
 }
 
 TEST(OverviewTest, RanksTheTopTwentyWithTheirCount)
