@@ -1,5 +1,7 @@
 // Times the filter window itself on a large synthetic log: showing it (the lists filled),
-// cross-selections made in its user ID list, and scrolling through its address list.
+// cross-selections made in its user ID and address lists, and scrolling through its lists.
+// Ends with PASS when showing and the slowest cross-selection each took under a second
+// (exit status 0), otherwise FAIL (exit status 1).
 //
 //   QT_QPA_PLATFORM=offscreen lumo_bench_filter_window [LINES]      (default 1000000)
 
@@ -14,9 +16,11 @@
 #include <QItemSelection>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -48,10 +52,10 @@ private:
 };
 
 /** Selects the rows of list for which choose(row) holds, in one change, as a user would. */
-template <typename Choose> double TimeSelection(QListWidget* list, Choose choose)
+template <typename Choose> double TimeSelection(QAbstractItemView* list, Choose choose)
 {
     QItemSelection selection;
-    for (int row = 0; row < list->count(); ++row) {
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
         if (choose(row))
             selection.select(list->model()->index(row, 0), list->model()->index(row, 0));
     }
@@ -59,6 +63,32 @@ template <typename Choose> double TimeSelection(QListWidget* list, Choose choose
     list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     QApplication::processEvents();
     return lumo::bench::SecondsSince(start);
+}
+
+/** The mean time of a step of scrolling through list a page at a time, each step painted. */
+double TimeScrolling(QAbstractItemView* list)
+{
+    QScrollBar* bar = list->verticalScrollBar();
+    const int steps = 200;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < steps; ++i) {
+        bar->setValue(bar->maximum() / steps * i);
+        list->viewport()->repaint();
+    }
+    return lumo::bench::SecondsSince(start) / steps;
+}
+
+int Rows(const QAbstractItemView* list)
+{
+    return list->model()->rowCount();
+}
+
+int SelectedRows(const QAbstractItemView* list)
+{
+    int rows = 0;
+    for (const QItemSelectionRange& range : list->selectionModel()->selection())
+        rows += range.height();
+    return rows;
 }
 
 } // namespace
@@ -90,30 +120,40 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     const double fillSeconds = lumo::bench::SecondsSince(start);
 
-    QListWidget* users = window.List(TListId::lstUID);
-    QListWidget* addresses = window.List(TListId::lstIP);
-    const double hundredSeconds = TimeSelection(users, [](int row) { return row < 100; });
-    const double scatteredSeconds = TimeSelection(users, [](int row) { return row % 3 == 0; });
-    const double allSeconds = TimeSelection(users, [](int) { return true; });
-
-    // Scrolling a page at a time through the address list, each step painted.
-    QScrollBar* bar = addresses->verticalScrollBar();
-    const int steps = 200;
-    start = std::chrono::steady_clock::now();
-    for (int i = 0; i < steps; ++i) {
-        bar->setValue(bar->maximum() / steps * i);
-        addresses->viewport()->repaint();
-    }
-    const double scrollSeconds = lumo::bench::SecondsSince(start) / steps;
-
+    QAbstractItemView* users = window.List(TListId::lstUID);
+    QAbstractItemView* addresses = window.List(TListId::lstIP);
     std::printf("log: %lld lines, %d records\n", lines, commands.LoadedLog().Count());
     std::printf("show (fill %d user IDs, %d hosts, %d addresses, %d pages): %.3f s, of which the core's lists %.3f s\n",
-                users->count(), window.List(TListId::lstHost)->count(), addresses->count(),
-                window.List(TListId::lstAnalysis)->count(), fillSeconds, coreSeconds);
-    std::printf("cross-selection, 100 user IDs:       %.3f s (%d addresses selected)\n", hundredSeconds,
-                static_cast<int>(addresses->selectionModel()->selection().size()));
-    std::printf("cross-selection, every third user ID: %.3f s\n", scatteredSeconds);
-    std::printf("cross-selection, every user ID:       %.3f s\n", allSeconds);
-    std::printf("scrolling the address list: %.1f ms a step\n", scrollSeconds * 1000.0);
-    return 0;
+                Rows(users), Rows(window.List(TListId::lstHost)), Rows(addresses),
+                Rows(window.List(TListId::lstAnalysis)), fillSeconds, coreSeconds);
+
+    const struct
+    {
+        const char* what;
+        QAbstractItemView* list;
+        bool (*choose)(int row);
+    } selections[] = {
+        {"100 user IDs", users, [](int row) { return row < 100; }},
+        {"every third user ID", users, [](int row) { return row % 3 == 0; }},
+        {"every user ID", users, [](int) { return true; }},
+        {"every other address", addresses, [](int row) { return row % 2 == 0; }},
+    };
+    double slowest = 0;
+    for (const auto& selection : selections) {
+        const double seconds = TimeSelection(selection.list, selection.choose);
+        slowest = std::max(slowest, seconds);
+        std::printf("cross-selection, %-20s %.3f s (%d addresses, %d hosts, %d user IDs, %d pages selected)\n",
+                    (std::string(selection.what) + ":").c_str(), seconds, SelectedRows(addresses),
+                    SelectedRows(window.List(TListId::lstHost)), SelectedRows(users),
+                    SelectedRows(window.List(TListId::lstAnalysis)));
+    }
+
+    // After every other address, the other lists hold thousands of scattered selected runs.
+    std::printf("scrolling the address list: %.1f ms a step; the user ID list: %.1f ms a step\n",
+                TimeScrolling(addresses) * 1000.0, TimeScrolling(users) * 1000.0);
+
+    const double limit = 1.0;
+    std::printf("fill %.3f s, slowest cross-selection %.3f s: %s (each under %.0f s)\n", fillSeconds, slowest,
+                fillSeconds < limit && slowest < limit ? "PASS" : "FAIL", limit);
+    return fillSeconds < limit && slowest < limit ? 0 : 1;
 }

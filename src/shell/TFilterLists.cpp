@@ -21,10 +21,12 @@ bool IsPartsList(TListId id)
 
 } // namespace
 
-TLumoListWidget::TLumoListWidget(TListId id, QWidget* parent)
-    : QListWidget(parent)
+TLumoListView::TLumoListView(TListId id, const TItemList& items, QWidget* parent)
+    : QListView(parent)
     , m_id(id)
+    , m_model(new TFilterListModel(items, id == TListId::lstAnalyserDiscrimination, this))
 {
+    setModel(m_model);
     setUniformItemSizes(true);
     if (IsSelectionList(id)) {
         setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -47,24 +49,24 @@ TLumoListWidget::TLumoListWidget(TListId id, QWidget* parent)
     }
 }
 
-const TLumoListWidget* TLumoListWidget::DropSource(const QDropEvent* event) const
+const TLumoListView* TLumoListView::DropSource(const QDropEvent* event) const
 {
     if (!IsPartsList(m_id))
         return nullptr;
-    const auto* source = qobject_cast<const TLumoListWidget*>(s_testDropSource ? s_testDropSource : event->source());
+    const auto* source = qobject_cast<const TLumoListView*>(s_testDropSource ? s_testDropSource : event->source());
     if (!source || !source->IsSelectionSource() || source->window() != window())
         return nullptr;
     return source;
 }
 
-void TLumoListWidget::setTestDropSource(QObject* source)
+void TLumoListView::setTestDropSource(QObject* source)
 {
     s_testDropSource = source;
 }
 
-void TLumoListWidget::startDrag(Qt::DropActions)
+void TLumoListView::startDrag(Qt::DropActions)
 {
-    if (selectedItems().isEmpty())
+    if (!selectionModel()->hasSelection())
         return;
     // The drop reads the source's selection; the data only names the list.
     auto* mime = new QMimeData;
@@ -74,7 +76,7 @@ void TLumoListWidget::startDrag(Qt::DropActions)
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
-void TLumoListWidget::dragEnterEvent(QDragEnterEvent* event)
+void TLumoListView::dragEnterEvent(QDragEnterEvent* event)
 {
     if (DropSource(event)) {
         event->setDropAction(Qt::CopyAction);
@@ -84,7 +86,7 @@ void TLumoListWidget::dragEnterEvent(QDragEnterEvent* event)
     }
 }
 
-void TLumoListWidget::dragMoveEvent(QDragMoveEvent* event)
+void TLumoListView::dragMoveEvent(QDragMoveEvent* event)
 {
     if (DropSource(event)) {
         event->setDropAction(Qt::CopyAction);
@@ -94,9 +96,9 @@ void TLumoListWidget::dragMoveEvent(QDragMoveEvent* event)
     }
 }
 
-void TLumoListWidget::dropEvent(QDropEvent* event)
+void TLumoListView::dropEvent(QDropEvent* event)
 {
-    const TLumoListWidget* source = DropSource(event);
+    const TLumoListView* source = DropSource(event);
     if (!source) {
         event->ignore();
         return;
@@ -106,7 +108,7 @@ void TLumoListWidget::dropEvent(QDropEvent* event)
     emit partsDropped(source->ListId(), m_id);
 }
 
-void TLumoListWidget::keyPressEvent(QKeyEvent* event)
+void TLumoListView::keyPressEvent(QKeyEvent* event)
 {
     // Only Ctrl+V exactly: Ctrl+Shift+V and a plain V are ordinary keys.
     if (IsSelectionList(m_id) && event->key() == Qt::Key_V
@@ -115,23 +117,23 @@ void TLumoListWidget::keyPressEvent(QKeyEvent* event)
         emit clipboardSearchRequested(m_id);
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
-void TLumoListWidget::keyReleaseEvent(QKeyEvent* event)
+void TLumoListView::keyReleaseEvent(QKeyEvent* event)
 {
     if (IsPartsList(m_id) && event->key() == Qt::Key_Delete && !event->isAutoRepeat()) {
         event->accept();
         emit deleteRequested(m_id);
         return;
     }
-    QListWidget::keyReleaseEvent(event);
+    QListView::keyReleaseEvent(event);
 }
 
-void TLumoListWidget::contextMenuEvent(QContextMenuEvent* event)
+void TLumoListView::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!m_popup) {
-        QListWidget::contextMenuEvent(event);
+        QListView::contextMenuEvent(event);
         return;
     }
     m_popup->exec(event->globalPos());

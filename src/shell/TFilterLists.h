@@ -1,30 +1,33 @@
 #pragma once
 
 #include "filter/TFilterState.h"
+#include "shell/TFilterListModel.h"
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 
 class QMenu;
 
 namespace lumo::shell {
 
 /**
- * One list of the filter window. The four selection lists are drag sources (their
- * selected items) and answer Ctrl+V with the clipboard search; the three parts lists take
- * drops from the selection lists of the same window only, and answer the Delete key on
- * its release. What these gestures do is the window's business: the list only reports
- * them as signals.
+ * One list of the filter window, a view of one of the core's lists (items all of one
+ * height, so that a list of a hundred thousand values lays out and scrolls at once). The
+ * four selection lists are drag sources (their selected items) and answer Ctrl+V with the
+ * clipboard search; the three parts lists take drops from the selection lists of the same
+ * window only, and answer the Delete key on its release. What these gestures do is the
+ * window's business: the list only reports them as signals.
  */
-class TLumoListWidget : public QListWidget
+class TLumoListView : public QListView
 {
     Q_OBJECT
 
 public:
-    TLumoListWidget(TListId id, QWidget* parent);
+    TLumoListView(TListId id, const TItemList& items, QWidget* parent);
 
     TListId ListId() const { return m_id; }
     bool IsSelectionSource() const { return IsSelectionList(m_id); }
+    TFilterListModel* ListModel() const { return m_model; }
 
     /** The list's pop-up menu; null for the analyser-identification list, which has none. */
     QMenu* PopupMenu() const { return m_popup; }
@@ -36,7 +39,7 @@ public:
     static void setTestDropSource(QObject* source);
 
     /** The selection list that a drop comes from, or null when it may not be dropped here. */
-    const TLumoListWidget* DropSource(const QDropEvent* event) const;
+    const TLumoListView* DropSource(const QDropEvent* event) const;
 
 signals:
     /** Selected items of source were dropped on this list. */
@@ -57,6 +60,7 @@ protected:
 
 private:
     TListId m_id;
+    TFilterListModel* m_model;
     QMenu* m_popup = nullptr;
 };
 

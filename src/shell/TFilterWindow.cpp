@@ -71,17 +71,18 @@ TFilterWindow::TFilterWindow(TLumoCommands& commands, TRunner runner, QWidget* p
     resize(751, 590);
 }
 
-TLumoListWidget* TFilterWindow::MakeList(TListId id, const char* name)
+TLumoListView* TFilterWindow::MakeList(TListId id, const char* name)
 {
-    auto* list = new TLumoListWidget(id, this);
+    auto* list = new TLumoListView(id, m_filter.List(id), this);
     list->setObjectName(QString::fromLatin1(name));
     m_lists[static_cast<size_t>(id)] = list;
-    connect(list, &QListWidget::itemSelectionChanged, this, [this, id] { OnSelectionChanged(id); });
-    connect(list, &TLumoListWidget::partsDropped, this, &TFilterWindow::OnDropped);
-    connect(list, &TLumoListWidget::clipboardSearchRequested, this, &TFilterWindow::OnClipboardSearch);
-    connect(list, &TLumoListWidget::deleteRequested, this, &TFilterWindow::OnDelete);
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, id] { OnSelectionChanged(id); });
+    connect(list, &TLumoListView::partsDropped, this, &TFilterWindow::OnDropped);
+    connect(list, &TLumoListView::clipboardSearchRequested, this, &TFilterWindow::OnClipboardSearch);
+    connect(list, &TLumoListView::deleteRequested, this, &TFilterWindow::OnDelete);
     if (id == TListId::lstAnalyserDiscrimination)
-        connect(list, &QListWidget::itemChanged, this, &TFilterWindow::OnItemChanged);
+        connect(list->ListModel(), &TFilterListModel::checkToggled, this, &TFilterWindow::OnCheckToggled);
     return list;
 }
 
@@ -255,23 +256,8 @@ void TFilterWindow::ShowDates()
 void TFilterWindow::ShowItems(TListId id)
 {
     TFlagGuard guard(m_showing);
-    const TItemList& model = m_filter.List(id);
-    TLumoListWidget* list = List(id);
-    const bool checkable = id == TListId::lstAnalyserDiscrimination;
-    list->setUpdatesEnabled(false);
-    list->clear();
-    for (int i = 0; i < model.Count(); ++i) {
-        const std::string& text = model.Item(i);
-        auto* item = new QListWidgetItem(FromSjis(text));
-        item->setData(Qt::UserRole, QByteArray::fromStdString(text));
-        if (checkable) {
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(model.Checked(i) ? Qt::Checked : Qt::Unchecked);
-        }
-        list->addItem(item);
-    }
+    List(id)->ListModel()->Reset();
     ShowSelection(id);
-    list->setUpdatesEnabled(true);
     if (id == TListId::lstAnalyserDiscrimination)
         m_checkAll->setText(FromSjis(m_filter.CheckAllCaption()));
 }
@@ -280,7 +266,7 @@ void TFilterWindow::ShowSelection(TListId id)
 {
     TFlagGuard guard(m_showing);
     const TItemList& model = m_filter.List(id);
-    TLumoListWidget* list = List(id);
+    TLumoListView* list = List(id);
     QItemSelection selection;
     int runStart = -1;
     for (int i = 0; i <= model.Count(); ++i) {
@@ -334,12 +320,11 @@ void TFilterWindow::OnSelectionChanged(TListId id)
     });
 }
 
-void TFilterWindow::OnItemChanged(QListWidgetItem* item)
+void TFilterWindow::OnCheckToggled(int row, bool checked)
 {
     if (m_showing)
         return;
-    const int row = List(TListId::lstAnalyserDiscrimination)->row(item);
-    Run([&] { m_filter.SetChecked(row, item->checkState() == Qt::Checked); });
+    Run([&] { m_filter.SetChecked(row, checked); });
 }
 
 void TFilterWindow::OnDropped(TListId source, TListId target)
@@ -382,7 +367,8 @@ void TFilterWindow::OnDelete(TListId id)
 void TFilterWindow::OnCheckAll()
 {
     Run([this] { m_filter.ToggleCheckAll(); });
-    ShowItems(TListId::lstAnalyserDiscrimination);
+    List(TListId::lstAnalyserDiscrimination)->ListModel()->ChecksChanged();
+    m_checkAll->setText(FromSjis(m_filter.CheckAllCaption()));
 }
 
 void TFilterWindow::OnUpdate()

@@ -18,7 +18,8 @@ namespace lumo::shell {
  * The filter window "絞り込み設定": a view over the core's filter state. It shows the date
  * fields, the four selection lists with their count labels, the three parts lists, the
  * browser tick and the "exclude crawlers" tick, and turns each gesture into one call of the core, then shows the models
- * again. Items show decoded text and keep their Shift-JIS bytes in Qt::UserRole.
+ * again. The lists are views of the core's lists (TFilterListModel); a selection goes
+ * between a view and the core as whole runs of rows, never item by item.
  *
  * Showing it fills it from the loaded log; closing it, whichever way ("更新", the close box,
  * Esc, the tray's exit), saves the analyser-identification list first. When that save
@@ -40,7 +41,7 @@ public:
 
     TFilterWindow(TLumoCommands& commands, TRunner runner, QWidget* parent = nullptr);
 
-    TLumoListWidget* List(TListId id) const { return m_lists[static_cast<size_t>(id)]; }
+    TLumoListView* List(TListId id) const { return m_lists[static_cast<size_t>(id)]; }
     QComboBox* DateCombo(TDateFieldId id) const { return m_dates[static_cast<size_t>(id)]; }
     /** The count label of a selection list. */
     QLabel* CountLabel(TListId id) const { return m_countLabels[static_cast<size_t>(id)]; }
@@ -68,7 +69,7 @@ protected:
 
 private:
     QWidget* BuildPanel();
-    TLumoListWidget* MakeList(TListId id, const char* name);
+    TLumoListView* MakeList(TListId id, const char* name);
 
     void ShowAll();
     void ShowItems(TListId id);
@@ -78,7 +79,7 @@ private:
 
     void PushSelection(TListId id);
     void OnSelectionChanged(TListId id);
-    void OnItemChanged(QListWidgetItem* item);
+    void OnCheckToggled(int row, bool checked);
     void OnDropped(TListId source, TListId target);
     void OnClipboardSearch(TListId id);
     void OnDelete(TListId id);
@@ -90,7 +91,7 @@ private:
     TLumoCommands& m_commands;
     TFilterState& m_filter;
     TRunner m_runner;
-    std::array<TLumoListWidget*, kListCount> m_lists {};
+    std::array<TLumoListView*, kListCount> m_lists {};
     std::array<QComboBox*, kDateFieldCount> m_dates {};
     std::array<QLabel*, 4> m_countLabels {};
     TClickLabel* m_checkAll = nullptr;

@@ -22,47 +22,57 @@
 using namespace lumo;
 using namespace lumo::shelltest;
 using lumo::shell::TFilterWindow;
-using lumo::shell::TLumoListWidget;
+using lumo::shell::TLumoListView;
 using lumo::shell::TMessageBox;
 
 Q_DECLARE_METATYPE(lumo::TListId)
 
 namespace {
 
-QStringList Texts(const QListWidget* list)
+QStringList Texts(const QAbstractItemView* list)
 {
     QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        texts << list->model()->index(i, 0).data().toString();
     return texts;
 }
 
-QStringList SelectedTexts(const QListWidget* list)
+QStringList SelectedTexts(const QAbstractItemView* list)
 {
     QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->isSelected())
-            texts << list->item(i)->text();
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        if (list->selectionModel()->isSelected(list->model()->index(i, 0)))
+            texts << list->model()->index(i, 0).data().toString();
     return texts;
 }
 
 /** Selects the items with these texts as a user would, in one change. */
-void SelectTexts(QListWidget* list, const QStringList& texts)
+void SelectTexts(QAbstractItemView* list, const QStringList& texts)
 {
     QItemSelection selection;
-    for (int i = 0; i < list->count(); ++i)
-        if (texts.contains(list->item(i)->text()))
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        if (texts.contains(list->model()->index(i, 0).data().toString()))
             selection.select(list->model()->index(i, 0), list->model()->index(i, 0));
     list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+int Count(const QAbstractItemView* list)
+{
+    return list->model()->rowCount();
+}
+
+Qt::CheckState CheckState(const QAbstractItemView* list, int row)
+{
+    return static_cast<Qt::CheckState>(list->model()->index(row, 0).data(Qt::CheckStateRole).toInt());
 }
 
 /**
  * Drags onto target and drops there, as if dragged from source (null: from outside the
  * window's lists). True when the list took the drop.
  */
-bool Drop(QListWidget* target, QObject* source)
+bool Drop(QAbstractItemView* target, QObject* source)
 {
-    TLumoListWidget::setTestDropSource(source);
+    TLumoListView::setTestDropSource(source);
     QMimeData mime;
     mime.setText(QStringLiteral("dragged"));
     // The application delivers a drop to the widget that accepted the drag's entry.
@@ -74,12 +84,12 @@ bool Drop(QListWidget* target, QObject* source)
         QCoreApplication::sendEvent(target->viewport(), &drop);
         dropped = drop.isAccepted();
     }
-    TLumoListWidget::setTestDropSource(nullptr);
+    TLumoListView::setTestDropSource(nullptr);
     return dropped;
 }
 
 /** Stores two analyser items, opens the sample log and the window; the analyser list, or null. */
-QListWidget* ShowWithTwoAnalyserItems(TTrayFixture& f)
+QAbstractItemView* ShowWithTwoAnalyserItems(TTrayFixture& f)
 {
     QFile ini(f.AppDir() + "/Lumoview.ini");
     if (!ini.open(QIODevice::WriteOnly))
@@ -104,7 +114,7 @@ struct TOpenWindow
         fixture.Tray().Action(QStringLiteral("N2"))->trigger();
         window = fixture.Tray().FilterWindow();
     }
-    QListWidget* List(TListId id) const { return window->List(id); }
+    QAbstractItemView* List(TListId id) const { return window->List(id); }
 };
 
 } // namespace
@@ -129,7 +139,7 @@ private slots:
                  QStringList({"192.168.0.10", "10.0.0.1", "192.168.0.11", "192.168.1.5"}));
         QCOMPARE(Texts(w.List(TListId::lstAnalysis)).size(), 3);
         // Items keep their Shift-JIS bytes.
-        QCOMPARE(w.List(TListId::lstUID)->item(2)->data(Qt::UserRole).toByteArray(),
+        QCOMPARE(w.List(TListId::lstUID)->model()->index(2, 0).data(Qt::UserRole).toByteArray(),
                  QByteArray::fromStdString(Utf8ToSjis("山田")));
 
         QCOMPARE(w.window->CountLabel(TListId::lstUID)->text(), QStringLiteral("ﾕｰｻﾞID (0/3)"));
@@ -189,7 +199,7 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(model.Item(0)),
                  QByteArray::fromStdString(Utf8ToSjis(expected[0].toStdString())));
         if (target == TListId::lstAnalyserDiscrimination)
-            QCOMPARE(w.List(target)->item(0)->checkState(), Qt::Unchecked);
+            QCOMPARE(CheckState(w.List(target), 0), Qt::Unchecked);
         QVERIFY(TMessageBox::History().isEmpty());
     }
 
@@ -203,7 +213,7 @@ private slots:
         QVERIFY(!Drop(w.List(TListId::lstException), w.List(TListId::lstSqueeze)));
         QVERIFY(!Drop(w.List(TListId::lstException), w.window->UpdateButton()));
         QVERIFY(!Drop(w.List(TListId::lstException), nullptr));
-        QCOMPARE(w.List(TListId::lstException)->count(), 0);
+        QCOMPARE(Count(w.List(TListId::lstException)), 0);
         // A selection list takes no drops either.
         QVERIFY(!Drop(w.List(TListId::lstUID), w.List(TListId::lstIP)));
     }
@@ -241,7 +251,7 @@ private slots:
         QVERIFY(Drop(w.List(target), w.List(TListId::lstIP)));
         SelectTexts(w.List(target), {"I;10.0.0.1"});
         QTest::keyPress(w.List(target), Qt::Key_Delete);
-        QCOMPARE(w.List(target)->count(), 2); // nothing happens before the key is released
+        QCOMPARE(Count(w.List(target)), 2); // nothing happens before the key is released
         QTest::keyRelease(w.List(target), Qt::Key_Delete);
         QCOMPARE(Texts(w.List(target)), remaining);
         QCOMPARE(int(w.fixture.Tray().Commands().Filter().List(target).Count()), remaining.size());
@@ -250,11 +260,11 @@ private slots:
     void deleteInTheAnalyserListRightAfterShowingRemovesEverything()
     {
         TTrayFixture f;
-        QListWidget* analyser = ShowWithTwoAnalyserItems(f);
+        QAbstractItemView* analyser = ShowWithTwoAnalyserItems(f);
         QVERIFY(analyser);
         QCOMPARE(Texts(analyser), QStringList({"U;guest01", "I;10.0.0.1"}));
-        QCOMPARE(analyser->item(0)->checkState(), Qt::Checked);
-        QCOMPARE(analyser->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(CheckState(analyser, 0), Qt::Checked);
+        QCOMPARE(CheckState(analyser, 1), Qt::Checked);
         QTest::keyClick(analyser, Qt::Key_Delete);
         QCOMPARE(Texts(analyser), QStringList());
     }
@@ -262,9 +272,9 @@ private slots:
     void deleteInTheAnalyserListKeepsTheUncheckedItems()
     {
         TTrayFixture f;
-        QListWidget* analyser = ShowWithTwoAnalyserItems(f);
+        QAbstractItemView* analyser = ShowWithTwoAnalyserItems(f);
         QVERIFY(analyser);
-        analyser->item(1)->setCheckState(Qt::Unchecked);
+        analyser->model()->setData(analyser->model()->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
         QTest::keyClick(analyser, Qt::Key_Delete);
         QCOMPARE(Texts(analyser), QStringList({"I;10.0.0.1"}));
     }
@@ -281,10 +291,10 @@ private slots:
         TFilterWindow* window = f.Tray().FilterWindow();
         QTest::mouseClick(window->CheckAllLabel(), Qt::LeftButton);
         QCOMPARE(window->CheckAllLabel()->text(), QStringLiteral("Check ALL"));
-        QCOMPARE(window->List(TListId::lstAnalyserDiscrimination)->item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(CheckState(window->List(TListId::lstAnalyserDiscrimination), 0), Qt::Unchecked);
         QTest::mouseClick(window->CheckAllLabel(), Qt::LeftButton);
         QCOMPARE(window->CheckAllLabel()->text(), QStringLiteral("UnCheck ALL"));
-        QCOMPARE(window->List(TListId::lstAnalyserDiscrimination)->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(CheckState(window->List(TListId::lstAnalyserDiscrimination), 0), Qt::Checked);
     }
 
     void clipboardSearchOnCtrlVOnly_data()
@@ -334,7 +344,7 @@ private slots:
         QVERIFY(Drop(w.List(TListId::lstSqueeze), w.List(TListId::lstIP)));
         SelectTexts(w.List(TListId::lstSqueeze), {"I;10.0.0.1"});
         w.window->List(TListId::lstSqueeze)->PopupMenu()->actions()[0]->trigger();
-        QCOMPARE(w.List(TListId::lstSqueeze)->count(), 0);
+        QCOMPARE(Count(w.List(TListId::lstSqueeze)), 0);
     }
 
     void updateWritesTheFilteredReportAndCloses()
