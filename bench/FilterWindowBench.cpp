@@ -20,6 +20,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <string>
 
 namespace {
@@ -51,19 +53,28 @@ private:
     std::string m_log;
 };
 
-/** Selects the rows of list for which choose(row) holds, in one change, as a user would. */
-template <typename Choose> double TimeSelection(QAbstractItemView* list, Choose choose)
+/** Selects the rows of list for which choose(row) holds, in one change. */
+template <typename Choose> void Select(QAbstractItemView* list, Choose choose)
 {
     QItemSelection selection;
     for (int row = 0; row < list->model()->rowCount(); ++row) {
         if (choose(row))
             selection.select(list->model()->index(row, 0), list->model()->index(row, 0));
     }
-    const auto start = std::chrono::steady_clock::now();
     list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    QApplication::processEvents();
-    return lumo::bench::SecondsSince(start);
 }
+
+/** Wall and processor seconds of what happened since it was made. */
+class TStopwatch
+{
+public:
+    double Wall() const { return lumo::bench::SecondsSince(m_start); }
+    double Processor() const { return static_cast<double>(std::clock() - m_cpuStart) / CLOCKS_PER_SEC; }
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::clock_t m_cpuStart = std::clock();
+};
 
 /** The mean time of a step of scrolling through list a page at a time, each step painted. */
 double TimeScrolling(QAbstractItemView* list)
@@ -112,48 +123,60 @@ int main(int argc, char** argv)
         return true;
     });
     // The core's part of the filling alone, then the whole showing.
-    auto start = std::chrono::steady_clock::now();
+    TStopwatch core;
     commands.FilterShown();
-    const double coreSeconds = lumo::bench::SecondsSince(start);
-    start = std::chrono::steady_clock::now();
+    const double coreSeconds = core.Wall();
+    TStopwatch fill;
     window.show();
     QApplication::processEvents();
-    const double fillSeconds = lumo::bench::SecondsSince(start);
+    const double fillSeconds = fill.Wall();
+    const double fillProcessor = fill.Processor();
 
     QAbstractItemView* users = window.List(TListId::lstUID);
     QAbstractItemView* addresses = window.List(TListId::lstIP);
     std::printf("log: %lld lines, %d records\n", lines, commands.LoadedLog().Count());
-    std::printf("show (fill %d user IDs, %d hosts, %d addresses, %d pages): %.3f s, of which the core's lists %.3f s\n",
+    std::printf("show (fill %d user IDs, %d hosts, %d addresses, %d pages): %.3f s (processor %.3f s); "
+                "the core's lists alone %.3f s\n",
                 Rows(users), Rows(window.List(TListId::lstHost)), Rows(addresses),
-                Rows(window.List(TListId::lstAnalysis)), fillSeconds, coreSeconds);
+                Rows(window.List(TListId::lstAnalysis)), fillSeconds, fillProcessor, coreSeconds);
 
+    // Gestures in the order given: each starts a cross-selection from the list it changes.
     const struct
     {
         const char* what;
-        QAbstractItemView* list;
-        bool (*choose)(int row);
-    } selections[] = {
-        {"100 user IDs", users, [](int row) { return row < 100; }},
-        {"every third user ID", users, [](int row) { return row % 3 == 0; }},
-        {"every user ID", users, [](int) { return true; }},
-        {"every other address", addresses, [](int row) { return row % 2 == 0; }},
+        std::function<void()> gesture;
+    } gestures[] = {
+        {"100 user IDs", [&] { Select(users, [](int row) { return row < 100; }); }},
+        {"every third user ID", [&] { Select(users, [](int row) { return row % 3 == 0; }); }},
+        {"every user ID, one by one", [&] { Select(users, [](int) { return true; }); }},
+        {"every other address", [&] { Select(addresses, [](int row) { return row % 2 == 0; }); }},
+        {"then all addresses (Ctrl+A)", [&] { addresses->selectAll(); }},
+        {"then one user ID (a click)", [&] { Select(users, [](int row) { return row == 7; }); }},
     };
     double slowest = 0;
-    for (const auto& selection : selections) {
-        const double seconds = TimeSelection(selection.list, selection.choose);
+    for (const auto& gesture : gestures) {
+        TStopwatch watch;
+        gesture.gesture();
+        QApplication::processEvents();
+        const double seconds = watch.Wall();
         slowest = std::max(slowest, seconds);
-        std::printf("cross-selection, %-20s %.3f s (%d addresses, %d hosts, %d user IDs, %d pages selected)\n",
-                    (std::string(selection.what) + ":").c_str(), seconds, SelectedRows(addresses),
+        std::printf("cross-selection, %-30s %.3f s (%d addresses, %d hosts, %d user IDs, %d pages selected)\n",
+                    (std::string(gesture.what) + ":").c_str(), seconds, SelectedRows(addresses),
                     SelectedRows(window.List(TListId::lstHost)), SelectedRows(users),
                     SelectedRows(window.List(TListId::lstAnalysis)));
+        if (std::string(gesture.what) == "every other address") {
+            // Now the lists hold thousands of scattered selected runs, the most to paint.
+            std::printf("scrolling with %d selected runs of addresses: %.1f ms a step; with %d runs of user IDs: "
+                        "%.1f ms a step\n",
+                        static_cast<int>(addresses->selectionModel()->selection().size()),
+                        TimeScrolling(addresses) * 1000.0,
+                        static_cast<int>(users->selectionModel()->selection().size()), TimeScrolling(users) * 1000.0);
+        }
     }
 
-    // After every other address, the other lists hold thousands of scattered selected runs.
-    std::printf("scrolling the address list: %.1f ms a step; the user ID list: %.1f ms a step\n",
-                TimeScrolling(addresses) * 1000.0, TimeScrolling(users) * 1000.0);
-
     const double limit = 1.0;
-    std::printf("fill %.3f s, slowest cross-selection %.3f s: %s (each under %.0f s)\n", fillSeconds, slowest,
-                fillSeconds < limit && slowest < limit ? "PASS" : "FAIL", limit);
-    return fillSeconds < limit && slowest < limit ? 0 : 1;
+    const bool pass = fillSeconds < limit && slowest < limit;
+    std::printf("show %.3f s, slowest cross-selection %.3f s: %s (each under %.0f s)\n", fillSeconds, slowest,
+                pass ? "PASS" : "FAIL", limit);
+    return pass ? 0 : 1;
 }

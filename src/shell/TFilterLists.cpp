@@ -1,5 +1,7 @@
 #include "shell/TFilterLists.h"
 
+#include "shell/TListSelectionModel.h"
+
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
@@ -27,6 +29,9 @@ TLumoListView::TLumoListView(TListId id, const TItemList& items, QWidget* parent
     , m_model(new TFilterListModel(items, id == TListId::lstAnalyserDiscrimination, this))
 {
     setModel(m_model);
+    QItemSelectionModel* plain = selectionModel();
+    setSelectionModel(new TListSelectionModel(m_model, this));
+    delete plain;
     setUniformItemSizes(true);
     if (IsSelectionList(id)) {
         setSelectionMode(QAbstractItemView::ExtendedSelection);

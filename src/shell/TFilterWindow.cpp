@@ -278,10 +278,7 @@ void TFilterWindow::ShowSelection(TListId id)
             runStart = -1;
         }
     }
-    // Cleared first: replacing a selection of many ranges by another in one step takes
-    // time that grows with the product of their numbers of ranges.
-    list->selectionModel()->clearSelection();
-    list->selectionModel()->select(selection, QItemSelectionModel::Select);
+    list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void TFilterWindow::ShowCounts()
