@@ -23,16 +23,21 @@ namespace {
  * of hash and group number. The groups' first spellings are copied one after another, so
  * that a lookup touches one slot and, on a hash match, bytes close to the other spellings
  * rather than a record anywhere in memory.
+ *
+ * A lookup waits for memory three times in a row: the slot, where the group's spelling
+ * starts, the spelling. The Prefetch steps ask for each of these ahead, so that lookups of
+ * a batch of values wait for memory all at once instead of one after another.
  */
 class TGroupTable
 {
 public:
+    static std::uint32_t Hash(std::string_view value) { return static_cast<std::uint32_t>(HashListText(value)); }
+
     /** The group of value, a new one when it has none yet; exact tells whether value is its first spelling. */
-    std::uint32_t GroupOf(std::string_view value, bool& exact)
+    std::uint32_t GroupOf(std::string_view value, std::uint32_t hash, bool& exact)
     {
         if ((m_starts.size() + 1) * 2 > m_slots.size())
             Grow();
-        const auto hash = static_cast<std::uint32_t>(HashListText(value));
         for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
             const std::uint64_t slot = m_slots[at];
             if (slot == 0) {
@@ -53,6 +58,25 @@ public:
         }
     }
 
+    /** Step 1 of 3 ahead of GroupOf(value, hash): the slot. */
+    void PrefetchSlot(std::uint32_t hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hash & m_mask]);
+    }
+    /** Step 2 of 3, once the slot has come: where the spelling of its group starts. */
+    void PrefetchStart(std::uint32_t hash) const
+    {
+        if (const std::uint32_t group = GroupInSlot(hash); group != kNone)
+            __builtin_prefetch(&m_starts[group]);
+    }
+    /** Step 3 of 3, once that has come: the spelling. */
+    void PrefetchSpelling(std::uint32_t hash) const
+    {
+        if (const std::uint32_t group = GroupInSlot(hash); group != kNone)
+            __builtin_prefetch(m_text.data() + m_starts[group]);
+    }
+
     std::uint32_t Count() const { return static_cast<std::uint32_t>(m_starts.size()); }
     std::string_view Spelling(std::uint32_t group) const
     {
@@ -62,6 +86,19 @@ public:
     }
 
 private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    /** The group in the first slot that hash looks at, when that slot holds the same hash. */
+    std::uint32_t GroupInSlot(std::uint32_t hash) const
+    {
+        if (m_slots.empty())
+            return kNone;
+        const std::uint64_t slot = m_slots[hash & m_mask];
+        if (slot == 0 || static_cast<std::uint32_t>(slot >> 32) != hash)
+            return kNone;
+        return static_cast<std::uint32_t>(slot) - 1;
+    }
+
     void Grow()
     {
         std::vector<std::uint64_t> old = std::move(m_slots);
@@ -110,11 +147,42 @@ void TSelectionIndex::BuildField(const TLogs& logs, TRecordField field, std::vec
 {
     const auto f = static_cast<size_t>(field);
     TGroupTable groups;
+    // Batches of values: each batch's memory is asked for ahead in steps (the records' text
+    // a batch before, then the table's parts), and the lookups come last.
+    constexpr size_t kBatch = 16;
+    std::array<std::string_view, kBatch> values;
+    std::array<std::uint32_t, kBatch> hashes {};
+    // The records themselves lie in blocks of a few each, so they are asked for two batches
+    // ahead, their text one batch ahead.
     auto ids = m_records.begin();
-    for (const TLog& record : logs) {
-        bool exact = true;
-        const std::uint32_t group = groups.GroupOf(FieldOf(record, field), exact);
-        (*ids++)[f] = group | (exact ? 0u : kVariant);
+    auto next = logs.begin();
+    const auto end = logs.end();
+    auto recordAhead = next;
+    auto textAhead = next;
+    const auto prefetchAhead = [&](size_t records, size_t texts) {
+        for (size_t k = 0; k < records && recordAhead != end; ++k, ++recordAhead)
+            __builtin_prefetch(&*recordAhead);
+        for (size_t k = 0; k < texts && textAhead != end; ++k, ++textAhead)
+            __builtin_prefetch(FieldOf(*textAhead, field).data());
+    };
+    prefetchAhead(2 * kBatch, kBatch);
+    while (next != end) {
+        prefetchAhead(kBatch, kBatch);
+        size_t count = 0;
+        for (; count < kBatch && next != end; ++count, ++next) {
+            values[count] = FieldOf(*next, field);
+            hashes[count] = TGroupTable::Hash(values[count]);
+            groups.PrefetchSlot(hashes[count]);
+        }
+        for (size_t k = 0; k < count; ++k)
+            groups.PrefetchStart(hashes[k]);
+        for (size_t k = 0; k < count; ++k)
+            groups.PrefetchSpelling(hashes[k]);
+        for (size_t k = 0; k < count; ++k) {
+            bool exact = true;
+            const std::uint32_t group = groups.GroupOf(values[k], hashes[k], exact);
+            (*ids++)[f] = group | (exact ? 0u : kVariant);
+        }
     }
 
     std::vector<std::uint32_t> order;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace lumo {
 namespace {
 
@@ -98,6 +100,49 @@ TEST_F(CrossSelectionTest, EachListReachesTheOthersThroughTheAddresses)
         EXPECT_EQ(Selected(lstIP), c.ip) << c.why;
         EXPECT_EQ(Selected(lstAnalysis), c.pages) << c.why;
     }
+}
+
+TEST_F(CrossSelectionTest, ALogOfManyRecordsKeepsEachRecordsValues)
+{
+    // The log is read in batches of records: values and spellings that recur far apart,
+    // and a count that fills no batch exactly, must still meet in the right record.
+    std::vector<TRec> records;
+    for (int i = 0; i < 101; ++i) {
+        const std::string user = "user" + std::to_string(i % 5);
+        records.push_back({.user = i < 50 ? user : "USER" + std::to_string(i % 5),
+                           .ip = "10.0." + std::to_string(i % 13) + ".1",
+                           .host = "h" + std::to_string(i % 3) + ".jp",
+                           .page = "/p" + std::to_string(i % 11)});
+    }
+    logs = test::Logs(records);
+    state.OnShow(logs, true);
+    EXPECT_EQ(state.List(lstUID).Items(), (V {"user0", "user1", "user2", "user3", "user4"}));
+    EXPECT_EQ(state.List(lstIP).Count(), 13);
+    EXPECT_EQ(state.List(lstIP).Item(12), "10.0.12.1") << "first occurrence order";
+
+    // user1 as spelled is in records 1, 6, ..., 46 only (USER1 in the later ones): their addresses.
+    V ips;
+    for (int i = 1; i < 50; i += 5) {
+        if (std::find(ips.begin(), ips.end(), "10.0." + std::to_string(i % 13) + ".1") == ips.end())
+            ips.push_back("10.0." + std::to_string(i % 13) + ".1");
+    }
+    Select(lstUID, {"user1"});
+    state.SelectionChanged(lstUID);
+    V selectedIps = Selected(lstIP);
+    std::sort(selectedIps.begin(), selectedIps.end());
+    std::sort(ips.begin(), ips.end());
+    EXPECT_EQ(selectedIps, ips);
+    // The pages: those of every record at one of these addresses, whoever's.
+    V pages;
+    for (const TRec& record : records) {
+        if (std::find(ips.begin(), ips.end(), record.ip) != ips.end()
+            && std::find(pages.begin(), pages.end(), record.page) == pages.end())
+            pages.push_back(record.page);
+    }
+    V selectedPages = Selected(lstAnalysis);
+    std::sort(pages.begin(), pages.end());
+    std::sort(selectedPages.begin(), selectedPages.end());
+    EXPECT_EQ(selectedPages, pages);
 }
 
 TEST_F(CrossSelectionTest, LabelsCountTheSelectionAfterEachChange)
