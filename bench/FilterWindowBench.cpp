@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <string>
 
 namespace {
@@ -53,15 +52,15 @@ private:
     std::string m_log;
 };
 
-/** Selects the rows of list for which choose(row) holds, in one change. */
-template <typename Choose> void Select(QAbstractItemView* list, Choose choose)
+/** The rows of list for which choose(row) holds, each a range of its own. */
+QItemSelection Rows(const QAbstractItemView* list, bool (*choose)(int row))
 {
     QItemSelection selection;
     for (int row = 0; row < list->model()->rowCount(); ++row) {
         if (choose(row))
             selection.select(list->model()->index(row, 0), list->model()->index(row, 0));
     }
-    list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    return selection;
 }
 
 /** Wall and processor seconds of what happened since it was made. */
@@ -140,23 +139,29 @@ int main(int argc, char** argv)
                 Rows(users), Rows(window.List(TListId::lstHost)), Rows(addresses),
                 Rows(window.List(TListId::lstAnalysis)), fillSeconds, fillProcessor, coreSeconds);
 
-    // Gestures in the order given: each starts a cross-selection from the list it changes.
+    // Gestures in the order given, each one change of the selection, as a click, Ctrl+A or
+    // a search would make it; each starts a cross-selection from the list it changes.
     const struct
     {
         const char* what;
-        std::function<void()> gesture;
+        QAbstractItemView* list;
+        bool (*choose)(int row); // null: Ctrl+A
     } gestures[] = {
-        {"100 user IDs", [&] { Select(users, [](int row) { return row < 100; }); }},
-        {"every third user ID", [&] { Select(users, [](int row) { return row % 3 == 0; }); }},
-        {"every user ID, one by one", [&] { Select(users, [](int) { return true; }); }},
-        {"every other address", [&] { Select(addresses, [](int row) { return row % 2 == 0; }); }},
-        {"then all addresses (Ctrl+A)", [&] { addresses->selectAll(); }},
-        {"then one user ID (a click)", [&] { Select(users, [](int row) { return row == 7; }); }},
+        {"100 user IDs", users, [](int row) { return row < 100; }},
+        {"every third user ID", users, [](int row) { return row % 3 == 0; }},
+        {"every user ID, one by one", users, [](int) { return true; }},
+        {"every other address", addresses, [](int row) { return row % 2 == 0; }},
+        {"then all addresses (Ctrl+A)", addresses, nullptr},
+        {"then one user ID (a click)", users, [](int row) { return row == 7; }},
     };
     double slowest = 0;
     for (const auto& gesture : gestures) {
+        const QItemSelection selection = gesture.choose ? Rows(gesture.list, gesture.choose) : QItemSelection();
         TStopwatch watch;
-        gesture.gesture();
+        if (gesture.choose)
+            gesture.list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        else
+            gesture.list->selectAll();
         QApplication::processEvents();
         const double seconds = watch.Wall();
         slowest = std::max(slowest, seconds);

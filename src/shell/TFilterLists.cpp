@@ -1,6 +1,6 @@
 #include "shell/TFilterLists.h"
 
-#include "shell/TListSelectionModel.h"
+#include <QAccessible>
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -27,10 +27,11 @@ TLumoListView::TLumoListView(TListId id, const TItemList& items, QWidget* parent
     : QListView(parent)
     , m_id(id)
     , m_model(new TFilterListModel(items, id == TListId::lstAnalyserDiscrimination, this))
+    , m_selection(new TListSelectionModel(m_model, this))
 {
     setModel(m_model);
     QItemSelectionModel* plain = selectionModel();
-    setSelectionModel(new TListSelectionModel(m_model, this));
+    setSelectionModel(m_selection);
     delete plain;
     setUniformItemSizes(true);
     if (IsSelectionList(id)) {
@@ -142,6 +143,18 @@ void TLumoListView::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     m_popup->exec(event->globalPos());
+}
+
+void TLumoListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    // The region of every changed run is worked out one by one, which for thousands of
+    // runs costs far more than painting the few rows on screen.
+    constexpr qsizetype kManyRuns = 64;
+    if (selected.size() + deselected.size() > kManyRuns && !QAccessible::isActive()) {
+        viewport()->update();
+        return;
+    }
+    QListView::selectionChanged(selected, deselected);
 }
 
 void TClickLabel::mouseReleaseEvent(QMouseEvent* event)

@@ -2,6 +2,7 @@
 
 #include "filter/TFilterState.h"
 #include "shell/TFilterListModel.h"
+#include "shell/TListSelectionModel.h"
 
 #include <QLabel>
 #include <QListView>
@@ -28,6 +29,7 @@ public:
     TListId ListId() const { return m_id; }
     bool IsSelectionSource() const { return IsSelectionList(m_id); }
     TFilterListModel* ListModel() const { return m_model; }
+    TListSelectionModel* ListSelection() const { return m_selection; }
 
     /** The list's pop-up menu; null for the analyser-identification list, which has none. */
     QMenu* PopupMenu() const { return m_popup; }
@@ -57,10 +59,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     TListId m_id;
     TFilterListModel* m_model;
+    TListSelectionModel* m_selection;
     QMenu* m_popup = nullptr;
 };
 

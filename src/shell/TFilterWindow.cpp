@@ -266,19 +266,10 @@ void TFilterWindow::ShowSelection(TListId id)
 {
     TFlagGuard guard(m_showing);
     const TItemList& model = m_filter.List(id);
-    TLumoListView* list = List(id);
-    QItemSelection selection;
-    int runStart = -1;
-    for (int i = 0; i <= model.Count(); ++i) {
-        const bool selected = i < model.Count() && model.Selected(i);
-        if (selected && runStart < 0)
-            runStart = i;
-        if (!selected && runStart >= 0) {
-            selection.select(list->model()->index(runStart, 0), list->model()->index(i - 1, 0));
-            runStart = -1;
-        }
-    }
-    list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    std::vector<unsigned char> rows(static_cast<size_t>(model.Count()));
+    for (int i = 0; i < model.Count(); ++i)
+        rows[static_cast<size_t>(i)] = model.Selected(i) ? 1 : 0;
+    List(id)->ListSelection()->SelectRows(std::move(rows));
 }
 
 void TFilterWindow::ShowCounts()

@@ -87,6 +87,25 @@ void TListSelectionModel::select(const QItemSelection& selection, QItemSelection
     TRows shown = Apply(m_committed);
     if (shown == m_shown && !refitted)
         return;
+    Show(std::move(shown));
+}
+
+void TListSelectionModel::SelectRows(std::vector<unsigned char> rows)
+{
+    const bool refitted = Fit();
+    rows.resize(m_shown.size(), 0);
+    for (auto& row : rows)
+        row = row ? 1 : 0;
+    m_committed = rows;
+    std::fill(m_current.begin(), m_current.end(), 0);
+    m_currentCommand = NoUpdate;
+    if (rows == m_shown && !refitted)
+        return;
+    Show(std::move(rows));
+}
+
+void TListSelectionModel::Show(TRows shown)
+{
     TRows added(shown.size(), 0);
     TRows removed(shown.size(), 0);
     for (size_t row = 0; row < shown.size(); ++row) {

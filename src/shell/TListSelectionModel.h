@@ -29,6 +29,9 @@ public:
     using QItemSelectionModel::select;
     void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override;
 
+    /** The same as select(Runs(model(), rows), ClearAndSelect), without making those runs first. */
+    void SelectRows(std::vector<unsigned char> rows);
+
     /** The rows as contiguous ranges, one per run of rows whose flag is set. */
     static QItemSelection Runs(const QAbstractItemModel* model, const std::vector<unsigned char>& rows);
 
@@ -38,6 +41,8 @@ private:
     /** Adjusts the flags to the model's number of rows, nothing selected; true when they had another. */
     bool Fit();
     TRows Apply(const TRows& base) const;
+    /** Makes shown what is selected: hands it to QItemSelectionModel and reports the change. */
+    void Show(TRows shown);
 
     TRows m_committed; // the selection before the change now being made
     TRows m_current; // the rows of the change now being made ...

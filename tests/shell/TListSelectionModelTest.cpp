@@ -129,6 +129,27 @@ private slots:
         }
     }
 
+    void selectRowsReplacesTheSelectionInOneReport()
+    {
+        QStringListModel model(Items(kRows));
+        TListSelectionModel list(&model);
+        list.select(Selection(model, {{0, 2}}), QItemSelectionModel::Select);
+        list.select(Selection(model, {{4, 5}}), QItemSelectionModel::Select);
+        list.select(Selection(model, {{5, 6}}), QItemSelectionModel::SelectCurrent);
+        QCOMPARE(SelectedRows(list, model), QSet<int>({0, 1, 2, 5, 6}));
+        QSignalSpy changes(&list, &QItemSelectionModel::selectionChanged);
+        list.SelectRows({0, 1, 0, 0, 0, 0, 1, 1});
+        QCOMPARE(SelectedRows(list, model), QSet<int>({1, 6, 7}));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(Rows(changes[0][0].value<QItemSelection>()), QSet<int>({7}));
+        QCOMPARE(Rows(changes[0][1].value<QItemSelection>()), QSet<int>({0, 2, 5}));
+        // The change a drag was making is over: a later one starts from these rows.
+        list.select(Selection(model, {{9, 9}}), QItemSelectionModel::SelectCurrent);
+        QCOMPARE(SelectedRows(list, model), QSet<int>({1, 6, 7, 9}));
+        list.SelectRows({0, 1, 0, 0, 0, 0, 1, 1, 0, 1});
+        QCOMPARE(changes.count(), 2);
+    }
+
     void aResetModelStartsWithNothingSelected()
     {
         QStringListModel model(Items(kRows));
