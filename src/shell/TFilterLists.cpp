@@ -1,7 +1,6 @@
 #include "shell/TFilterLists.h"
 
 #include <QAccessible>
-
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
