@@ -338,6 +338,12 @@ namespace {
 
 const char* const kSnapshotMagic = "lumoView overview 1\n";
 
+/**
+ * More records than a snapshot may claim: far more than any log holds, and few enough
+ * that the page's arithmetic on counts (sums over days, scales) cannot overflow.
+ */
+constexpr long long kMostRecords = 1LL << 36;
+
 /** Whether key can be the day of an access time: its seconds are 0 to 2147483647 past the base. */
 bool PossibleDay(std::int32_t key)
 {
@@ -419,6 +425,8 @@ public:
         }
         return true;
     }
+    /** A count of records, which cannot be more than all records. */
+    bool GetViews(long long& views, long long records) { return Get(views) && views >= 0 && views <= records; }
     bool AtEnd() const { return m_rest.empty(); }
 
 private:
@@ -487,14 +495,15 @@ bool TOverview::Restore(std::string_view snapshot)
         return false;
     TSnapshotReader r(snapshot.substr(magic.size()));
     std::uint64_t count = 0;
-    if (!r.Get(s.records) || !r.GetCount(count, 28))
+    if (!r.Get(s.records) || s.records < 0 || s.records > kMostRecords || !r.GetCount(count, 28))
         return false;
     for (std::uint64_t i = 0; i < count; ++i) {
         std::int32_t key = 0;
         if (!r.Get(key) || !PossibleDay(key) || s.days.count(key))
             return false;
         TDayFigures& day = s.Day(key);
-        if (!r.Get(day.views) || !r.Get(day.visitors) || !r.Get(day.crawlerViews))
+        if (!r.GetViews(day.views, s.records) || !r.GetViews(day.visitors, s.records)
+            || !r.GetViews(day.crawlerViews, s.records))
             return false;
     }
     if (!r.GetTexts(s.browsers))
@@ -504,7 +513,7 @@ bool TOverview::Restore(std::string_view snapshot)
         // Whether a browser is a crawler's is the crawler list's to tell.
         s.browserPattern.push_back(s.crawlers.Match(s.browsers.Text(id)));
         s.browserIsCrawler.push_back(s.browserPattern.back().empty() ? 0 : 1);
-        if (!r.Get(s.browserViews[id]))
+        if (!r.GetViews(s.browserViews[id], s.records))
             return false;
     }
     if (!r.GetTexts(s.users))
@@ -532,8 +541,8 @@ bool TOverview::Restore(std::string_view snapshot)
     s.pageVisitors.resize(pages);
     s.pageLastUser.resize(pages);
     for (size_t id = 0; id < pages; ++id) {
-        if (!r.Get(s.pageViews[id]) || !r.Get(s.pageVisitors[id]) || !r.Get(s.pageLastUser[id])
-            || (s.pageLastUser[id] != kNoUser && s.pageLastUser[id] >= users))
+        if (!r.GetViews(s.pageViews[id], s.records) || !r.GetViews(s.pageVisitors[id], s.records)
+            || !r.Get(s.pageLastUser[id]) || (s.pageLastUser[id] != kNoUser && s.pageLastUser[id] >= users))
             return false;
     }
     if (!r.GetCount(count, 8))
@@ -546,14 +555,14 @@ bool TOverview::Restore(std::string_view snapshot)
         return false;
     s.referrerViews.resize(s.referrers.Size());
     for (long long& views : s.referrerViews) {
-        if (!r.Get(views))
+        if (!r.GetViews(views, s.records))
             return false;
     }
     if (!r.GetTexts(s.hosts))
         return false;
     s.hostViews.resize(s.hosts.Size());
     for (long long& views : s.hostViews) {
-        if (!r.Get(views))
+        if (!r.GetViews(views, s.records))
             return false;
     }
     if (!r.GetCount(count, 16))
@@ -562,7 +571,7 @@ bool TOverview::Restore(std::string_view snapshot)
         if (!r.Get(key) || !s.screens.Number(key).second)
             return false;
         s.screenViews.emplace_back();
-        if (!r.Get(s.screenViews.back()))
+        if (!r.GetViews(s.screenViews.back(), s.records))
             return false;
     }
     if (!r.AtEnd())

@@ -520,7 +520,11 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
         if (day.identity.size >= 0)
             written.insert_or_assign(day.name, TWrittenPages::TEntry {std::move(day.fingerprint), day.identity});
     }
-    lastReport.Save(written);
+    try {
+        lastReport.Save(written);
+    } catch (const std::exception&) {
+        // Only a shortcut for the next report: the pages are written all the same.
+    }
 
     summary.overviewPage = WriteOverviewPage(overview.Figures(), pageTemplate, marker, htmlDir);
     // The pages are in the order of their newest records: the first holds the last record.

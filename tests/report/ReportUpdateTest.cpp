@@ -294,4 +294,22 @@ TEST_F(ReportUpdateTest, ThreadsAndUnchangedPagesGiveTheFilesOfAOneThreadReport)
     }
 }
 
+TEST_F(ReportUpdateTest, ShortcutsThatCannotBeSavedDoNotStopTheReport)
+{
+    // The kept lists made read-only: the report writes its pages and leaves them alone.
+    TTempDir dir;
+    CopyTemplates(dir.Path(), ReadFile(DataPath("report/golden/tablehtml.ini")), "bot\r\n");
+    const auto days = Days(2005, 1, 1, 3);
+    for (const char* name : {TWrittenPages::kFileName, TOverviewCache::kFileName}) {
+        WriteFile(dir / name, "old");
+        fs::permissions(dir / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    TAppDirOverride appDir(dir.Path());
+    const TReportSummary summary = Report({TAction::kReport, days, ""}, 2);
+    EXPECT_EQ(summary.pagesWritten, 3);
+    EXPECT_EQ(ReadFile(dir / TWrittenPages::kFileName), "old");
+    EXPECT_EQ(ReadFile(dir / TOverviewCache::kFileName), "old");
+    EXPECT_TRUE(fs::exists(dir / "html/2005-1-3.html"));
+}
+
 } // namespace
