@@ -12,21 +12,51 @@ void TFingerprint::Mix(std::uint64_t word)
     m_b ^= m_b >> 29;
 }
 
+namespace {
+
+std::uint64_t Load8(const char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+std::uint64_t Load4(const char* p)
+{
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+} // namespace
+
 void TFingerprint::Add(std::string_view bytes)
 {
     // The length first, so that the pieces' borders count: "ab"+"c" is not "a"+"bc".
     Mix(bytes.size());
-    size_t pos = 0;
-    for (; pos + 8 <= bytes.size(); pos += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + pos, 8);
-        Mix(word);
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    // Two words at a time, one into each half, whose chains of steps then run side by side.
+    for (; n >= 16; p += 16, n -= 16) {
+        m_a = std::rotl((m_a ^ Load8(p)) * 0x9E3779B97F4A7C15ULL, 31);
+        m_b = std::rotl((m_b ^ Load8(p + 8)) * 0xC2B2AE3D27D4EB4FULL, 29);
     }
-    if (pos < bytes.size()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + pos, bytes.size() - pos);
-        Mix(word);
+    if (n == 0)
+        return;
+    // The last 1 to 15 bytes in two words read from both ends, overlapping where they are
+    // fewer than 16: with the length known, the words still tell every byte.
+    std::uint64_t first = 0, second = 0;
+    if (n >= 8) {
+        first = Load8(p);
+        second = Load8(p + n - 8);
+    } else if (n >= 4) {
+        first = Load4(p) | Load4(p + n - 4) << 32;
+    } else {
+        first = static_cast<std::uint8_t>(p[0]) | std::uint64_t {static_cast<std::uint8_t>(p[n / 2])} << 8
+            | std::uint64_t {static_cast<std::uint8_t>(p[n - 1])} << 16;
     }
+    m_a = std::rotl((m_a ^ first) * 0x9E3779B97F4A7C15ULL, 31);
+    m_b = std::rotl((m_b ^ second) * 0xC2B2AE3D27D4EB4FULL, 29);
 }
 
 std::string TFingerprint::Text() const
