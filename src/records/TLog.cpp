@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace lumo {
@@ -68,20 +73,208 @@ std::int32_t TLog::ToInt32(std::string_view text)
     return static_cast<std::int32_t>(value);
 }
 
+/** Access to the buffers of records, for the lists that keep their text in blocks. */
+struct TRecordText
+{
+    static constexpr size_t kEndsBytes = sizeof(TLog::TEnds);
+    // A buffer a record owns starts with its capacity and the ends of the fields.
+    static constexpr size_t kOwnedHeader = sizeof(size_t) + kEndsBytes;
+    // The longest text whose ends fit the record itself.
+    static constexpr std::uint32_t kShortText = std::numeric_limits<std::uint16_t>::max();
+
+    static void CopyBytes(char* to, const char* from, size_t size)
+    {
+        if (size != 0)
+            std::memcpy(to, from, size);
+    }
+
+    /** The bytes record takes in a list's block. */
+    static size_t StoredSize(const TLog& record)
+    {
+        const size_t size = record.Ends().back();
+        return size + (size > kShortText ? kEndsBytes : 0);
+    }
+
+    /** A record of a list: record's time, outcome and text, the text copied to at (StoredSize bytes). */
+    static TLog Stored(const TLog& record, char* at)
+    {
+        TLog out;
+        out.m_accessTime = record.m_accessTime;
+        out.m_error = record.m_error;
+        const TLog::TEnds ends = record.Ends();
+        const size_t size = ends.back();
+        if (size > kShortText) {
+            std::memcpy(at, ends.data(), kEndsBytes);
+            at += kEndsBytes;
+            out.m_storage = TLog::kEndsBeforeText;
+        } else {
+            std::copy(ends.begin(), ends.end(), out.m_ends.begin());
+        }
+        CopyBytes(at, record.m_text, size);
+        out.m_text = size != 0 ? at : nullptr;
+        return out;
+    }
+
+    /** Points record at the moved block when its text was in the block's old place. */
+    static void Rebase(TLog& record, const TTextBlocks::TMove& move)
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(record.m_text);
+        if (at >= move.from && at < move.from + move.size)
+            record.m_text = move.to + (at - move.from);
+    }
+};
+
+TLog::TLog(const TLog& other)
+    : m_accessTime(other.m_accessTime)
+    , m_error(other.m_error)
+{
+    TakeText(other.m_text, other.Ends());
+}
+
+TLog::TLog(TLog&& other) noexcept
+    : m_text(other.m_text)
+    , m_accessTime(other.m_accessTime)
+    , m_ends(other.m_ends)
+    , m_storage(other.m_storage)
+    , m_error(other.m_error)
+{
+    other.m_text = nullptr;
+    other.m_storage = 0;
+    other.m_ends.fill(0);
+}
+
+TLog& TLog::operator=(const TLog& other)
+{
+    if (this != &other) {
+        TakeText(other.m_text, other.Ends());
+        m_accessTime = other.m_accessTime;
+        m_error = other.m_error;
+    }
+    return *this;
+}
+
+TLog& TLog::operator=(TLog&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_text = other.m_text;
+        m_accessTime = other.m_accessTime;
+        m_ends = other.m_ends;
+        m_storage = other.m_storage;
+        m_error = other.m_error;
+        other.m_text = nullptr;
+        other.m_storage = 0;
+        other.m_ends.fill(0);
+    }
+    return *this;
+}
+
+TLog::~TLog()
+{
+    Release();
+}
+
+TLog::TEnds TLog::Ends() const
+{
+    TEnds ends;
+    if (m_storage & kEndsBeforeText)
+        std::memcpy(ends.data(), m_text - TRecordText::kEndsBytes, TRecordText::kEndsBytes);
+    else
+        std::copy(m_ends.begin(), m_ends.end(), ends.begin());
+    return ends;
+}
+
+std::string_view TLog::FieldBeforeText(FieldIndex index) const
+{
+    const char* ends = m_text - TRecordText::kEndsBytes;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    if (index != 0)
+        std::memcpy(&start, ends + sizeof start * (index - 1), sizeof start);
+    std::memcpy(&end, ends + sizeof end * index, sizeof end);
+    return std::string_view(m_text + start, end - start);
+}
+
+size_t TLog::Capacity() const
+{
+    size_t capacity = 0;
+    std::memcpy(&capacity, m_text - TRecordText::kOwnedHeader, sizeof capacity);
+    return capacity;
+}
+
+void TLog::Release() noexcept
+{
+    if (m_storage & kOwned)
+        std::free(m_text - TRecordText::kOwnedHeader);
+    m_text = nullptr;
+    m_storage = 0;
+    m_ends.fill(0);
+}
+
+namespace {
+
+/** A buffer of capacity bytes for a record of its own; its start, where the text goes. */
+char* NewOwnedText(size_t capacity)
+{
+    auto* buffer = static_cast<char*>(std::malloc(TRecordText::kOwnedHeader + capacity));
+    if (!buffer)
+        throw std::bad_alloc();
+    std::memcpy(buffer, &capacity, sizeof capacity);
+    return buffer + TRecordText::kOwnedHeader;
+}
+
+} // namespace
+
+void TLog::TakeText(const char* text, const TEnds& ends)
+{
+    const size_t size = ends.back();
+    if (!(m_storage & kOwned) || Capacity() < size) {
+        if (size == 0) {
+            // No text needs no buffer.
+            Release();
+            return;
+        }
+        char* buffer = NewOwnedText(size);
+        Release();
+        m_text = buffer;
+        m_storage = kOwned | kEndsBeforeText;
+    }
+    TRecordText::CopyBytes(m_text, text, size);
+    std::memcpy(m_text - TRecordText::kEndsBytes, ends.data(), TRecordText::kEndsBytes);
+}
+
 void TLog::Assign(FieldIndex index, std::string_view text)
 {
-    const std::uint32_t start = m_offsets[index];
-    const std::uint32_t end = m_offsets[index + 1];
-    const auto delta = static_cast<std::int64_t>(text.size()) - static_cast<std::int64_t>(end - start);
-    if (end == m_data.size()) {
-        // The common case while parsing: fields are set in order, so this one is last.
-        m_data.resize(start);
-        m_data.append(text);
+    TEnds ends = Ends();
+    const size_t size = ends.back();
+    const size_t start = index == 0 ? 0 : ends[index - 1];
+    const size_t end = ends[index];
+    const size_t newSize = size - (end - start) + text.size();
+    if (newSize > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("record too long");
+    for (int i = index; i < kFieldCount; ++i)
+        ends[i] = static_cast<std::uint32_t>(ends[i] - end + start + text.size());
+    // The text may be a field of this record itself: then it is copied to a new buffer.
+    const std::less_equal<const char*> notAfter;
+    const bool ownBytes = m_text && notAfter(m_text, text.data()) && notAfter(text.data(), m_text + size);
+    if ((m_storage & kOwned) && !ownBytes && newSize <= Capacity()) {
+        // The common case while parsing: fields are set in order, so this one is last and
+        // nothing moves.
+        if (end != size)
+            std::memmove(m_text + start + text.size(), m_text + end, size - end);
+        TRecordText::CopyBytes(m_text + start, text.data(), text.size());
     } else {
-        m_data.replace(start, end - start, text);
+        // A working record grows by doubling, to be filled line after line without new buffers.
+        const size_t capacity = std::max({newSize, (m_storage & kOwned) ? 2 * Capacity() : 0, size_t {64}});
+        char* buffer = NewOwnedText(capacity);
+        TRecordText::CopyBytes(buffer, m_text, start);
+        TRecordText::CopyBytes(buffer + start, text.data(), text.size());
+        TRecordText::CopyBytes(buffer + start + text.size(), m_text + end, size - end);
+        Release();
+        m_text = buffer;
+        m_storage = kOwned | kEndsBeforeText;
     }
-    for (int i = index + 1; i <= kFieldCount; ++i)
-        m_offsets[i] = static_cast<std::uint32_t>(m_offsets[i] + delta);
+    std::memcpy(m_text - TRecordText::kEndsBytes, ends.data(), TRecordText::kEndsBytes);
 }
 
 void TLog::SetDigits(FieldIndex index, std::string_view text)
@@ -117,8 +310,13 @@ void TLog::Reset()
 {
     m_error = false;
     m_accessTime = kTimeBase;
-    m_data.clear();
-    m_offsets.fill(0);
+    if (m_storage & kOwned) {
+        // A working record keeps its buffer for the next line.
+        const TEnds none {};
+        std::memcpy(m_text - TRecordText::kEndsBytes, none.data(), TRecordText::kEndsBytes);
+    } else {
+        Release();
+    }
 }
 
 std::chrono::year_month_day TLog::AccessDate() const
@@ -209,6 +407,86 @@ void TlumoLog::ParseLine(std::string_view line)
         m_error = true;
 }
 
+void TTextBlocks::TFree::operator()(char* block) const
+{
+    std::free(block);
+}
+
+char* TTextBlocks::Take(size_t size, size_t blockSize)
+{
+    if (size == 0)
+        return nullptr;
+    if (m_blocks.empty() || m_size - m_used < size) {
+        const size_t bytes = std::max(size, blockSize);
+        std::unique_ptr<char, TFree> block(static_cast<char*>(std::malloc(bytes)));
+        if (!block)
+            throw std::bad_alloc();
+        m_blocks.push_back(std::move(block));
+        m_used = 0;
+        m_size = bytes;
+    }
+    char* at = m_blocks.back().get() + m_used;
+    m_used += size;
+    return at;
+}
+
+TTextBlocks::TMove TTextBlocks::ShrinkOpenBlock()
+{
+    TMove move;
+    if (m_blocks.empty() || m_used == m_size)
+        return move;
+    char* block = m_blocks.back().release();
+    move.from = reinterpret_cast<std::uintptr_t>(block);
+    move.size = m_used;
+    if (m_used == 0) {
+        // Nothing was taken from it, so nothing points into it.
+        std::free(block);
+        m_blocks.pop_back();
+        m_used = m_size = 0;
+        return move;
+    }
+    char* shrunk = static_cast<char*>(std::realloc(block, m_used));
+    if (!shrunk)
+        shrunk = block; // it stays as it was, still valid
+    m_blocks.back().reset(shrunk);
+    m_size = m_used;
+    if (shrunk != block)
+        move.to = shrunk;
+    return move;
+}
+
+void TTextBlocks::Adopt(TTextBlocks&& other)
+{
+    for (auto& block : other.m_blocks)
+        m_blocks.push_back(std::move(block));
+    m_used = other.m_used;
+    m_size = other.m_size;
+    other.Clear();
+}
+
+void TTextBlocks::Clear()
+{
+    m_blocks.clear();
+    m_used = m_size = 0;
+}
+
+TLogs::TLogs(const TLogs& other)
+    : m_generation(other.m_generation)
+{
+    for (const TLog& record : other)
+        Append(record);
+}
+
+TLogs& TLogs::operator=(const TLogs& other)
+{
+    if (this != &other) {
+        TLogs copy(other);
+        copy.m_generation = m_generation + 1;
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 const TLog& TLogs::Get(int index) const
 {
     if (index < 0 || index >= Count())
@@ -216,32 +494,62 @@ const TLog& TLogs::Get(int index) const
     return m_items[static_cast<size_t>(index)];
 }
 
+void TLogs::Append(const TLog& record)
+{
+    char* at = m_text.Take(TRecordText::StoredSize(record));
+    m_items.push_back(TRecordText::Stored(record, at));
+}
+
 namespace {
 
-/** An independent copy of record, with the screen fields written without leading zeros. */
-TLog NormalisedCopy(const TLog& record)
+/** Numbers written back through their setters lose any leading zeros (0800 -> 800). */
+class TNormalNumber
 {
-    TLog copy = record;
-    // Numbers written back through their setters lose any leading zeros (0800 -> 800).
-    char buf[16];
-    auto normalise = [&](std::string_view text, void (TLog::*setter)(std::string_view)) {
-        const auto value = TLog::ToInt32(text);
-        const auto res = std::to_chars(buf, buf + sizeof buf, value);
-        const std::string_view normal(buf, static_cast<size_t>(res.ptr - buf));
-        if (normal != text)
-            (copy.*setter)(normal);
-    };
-    normalise(record.ScreenWidth(), &TLog::SetScreenWidth);
-    normalise(record.ScreenHeight(), &TLog::SetScreenHeight);
-    normalise(record.ColorBits(), &TLog::SetColorBits);
-    return copy;
+public:
+    explicit TNormalNumber(std::string_view text)
+    {
+        const auto res = std::to_chars(m_buf, m_buf + sizeof m_buf, TLog::ToInt32(text));
+        m_text = std::string_view(m_buf, static_cast<size_t>(res.ptr - m_buf));
+        m_changed = m_text != text;
+    }
+    bool Changed() const { return m_changed; }
+    std::string_view Text() const { return m_text; }
+
+private:
+    char m_buf[16];
+    std::string_view m_text;
+    bool m_changed = false;
+};
+
+/** Writes the screen fields of record without leading zeros; raises like ToInt32. */
+void Normalise(TLog& record)
+{
+    const TNormalNumber width(record.ScreenWidth());
+    if (width.Changed())
+        record.SetScreenWidth(width.Text());
+    const TNormalNumber height(record.ScreenHeight());
+    if (height.Changed())
+        record.SetScreenHeight(height.Text());
+    const TNormalNumber bits(record.ColorBits());
+    if (bits.Changed())
+        record.SetColorBits(bits.Text());
+}
+
+bool NeedsNormalising(const TLog& record)
+{
+    // Each is read in turn, so that the first bad field is the one that raises.
+    if (TNormalNumber(record.ScreenWidth()).Changed())
+        return true;
+    if (TNormalNumber(record.ScreenHeight()).Changed())
+        return true;
+    return TNormalNumber(record.ColorBits()).Changed();
 }
 
 /**
- * Parses every line of lines and appends the kept records to out, in order; a line longer
- * than maxLine (0: no limit) is skipped as invalid.
+ * Parses every line of lines and appends the kept records to out, in order, their text to
+ * text; a line longer than maxLine (0: no limit) is skipped as invalid.
  */
-void ParseLines(std::string_view lines, size_t maxLine, std::vector<TLog>& out)
+void ParseLines(std::string_view lines, size_t maxLine, std::vector<TLog>& out, TTextBlocks& text)
 {
     TlumoLog work;
     size_t pos = 0;
@@ -250,8 +558,13 @@ void ParseLines(std::string_view lines, size_t maxLine, std::vector<TLog>& out)
         if (maxLine != 0 && line.size() > maxLine)
             continue;
         work.ParseLine(line);
-        if (!work.Error())
-            out.push_back(NormalisedCopy(work));
+        if (work.Error())
+            continue;
+        Normalise(work);
+        // A record's text is shorter than its line, so one block of the rest of the range
+        // holds the text of all its records (a few long ones aside).
+        const auto rest = lines.size() - static_cast<size_t>(line.data() - lines.data());
+        out.push_back(TRecordText::Stored(work, text.Take(TRecordText::StoredSize(work), rest)));
     }
 }
 
@@ -282,7 +595,13 @@ constexpr size_t kSmallBlock = 1 << 18;
 
 void TLogs::AddCopy(const TLog& record)
 {
-    m_items.push_back(NormalisedCopy(record));
+    if (!NeedsNormalising(record)) {
+        Append(record);
+        return;
+    }
+    TLog copy = record;
+    Normalise(copy);
+    Append(copy);
 }
 
 void TlumoLogs::LoadFromFile(const std::string& path, const TProgressFn& progress, unsigned workers)
@@ -300,16 +619,23 @@ void TlumoLogs::LoadFromFile(const std::string& path, const TProgressFn& progres
     Clear();
     // The file is read in blocks of whole lines; each block is divided into line ranges
     // that the workers parse at once, and their records are appended in the file's order.
+    // Each range's text goes into blocks of its own, which the list then keeps.
     const unsigned count = WorkerCount(workers);
     std::vector<std::vector<TLog>> parsed(count);
+    std::vector<TTextBlocks> texts(count);
     std::string_view block;
     while (reader.NextBlock(block)) {
         const unsigned used = block.size() < kSmallBlock ? 1 : count;
         const auto ranges = DivideAtLines(block, used);
-        const auto errors = RunWorkers(used, [&](unsigned k) { ParseLines(ranges[k], maxLine, parsed[k]); });
+        const auto errors = RunWorkers(used, [&](unsigned k) { ParseLines(ranges[k], maxLine, parsed[k], texts[k]); });
         for (unsigned k = 0; k < used; ++k) {
-            for (auto& record : parsed[k])
+            const auto move = texts[k].ShrinkOpenBlock();
+            m_text.Adopt(std::move(texts[k]));
+            for (auto& record : parsed[k]) {
+                if (move.to)
+                    TRecordText::Rebase(record, move);
                 m_items.push_back(std::move(record));
+            }
             parsed[k].clear();
             // A failed range ends the load after the records before the failing line.
             if (errors[k])

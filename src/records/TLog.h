@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lumo {
 
@@ -19,13 +22,21 @@ inline constexpr TAccessTime kTimeBase = TAccessTime(std::chrono::hours(9));
 /**
  * One access record: one line of the service's log. Text fields are Shift-JIS bytes.
  *
- * The text fields of a record are kept in one buffer with their offsets, so that a list of
- * a million records costs little more than the log file itself.
+ * The text fields of a record lie one after the other in one buffer, with the ends of the
+ * fields beside them. A record of its own (made by the program, or a copy) owns that buffer;
+ * a record held in a TLogs points into the large text blocks of its list, so that a list of
+ * a million records costs little more than the log file itself. Copying any record gives an
+ * independent record that owns its text.
  */
 class TLog
 {
 public:
     TLog() = default;
+    TLog(const TLog& other);
+    TLog(TLog&& other) noexcept;
+    TLog& operator=(const TLog& other);
+    TLog& operator=(TLog&& other) noexcept;
+    ~TLog();
 
     /** Outcome of the last validating setter: true when it refused its value. */
     bool Error() const { return m_error; }
@@ -90,19 +101,47 @@ protected:
 
     std::string_view Field(FieldIndex index) const
     {
-        return std::string_view(m_data).substr(m_offsets[index], m_offsets[index + 1] - m_offsets[index]);
+        if (m_storage & kEndsBeforeText) [[unlikely]]
+            return FieldBeforeText(index);
+        const std::uint32_t start = index == 0 ? 0 : m_ends[index - 1];
+        return std::string_view(m_text + start, m_ends[index] - start);
     }
     void Assign(FieldIndex index, std::string_view text);
     void SetDigits(FieldIndex index, std::string_view text);
     /** Empties every field and clears Error; the time goes back to the time base. */
     void Reset();
 
-    bool m_error = false;
-
 private:
+    friend struct TRecordText;
+
+    using TEnds = std::array<std::uint32_t, kFieldCount>;
+    enum : std::uint8_t {
+        // The buffer is the record's own; freed with it.
+        kOwned = 1,
+        // The ends are kept as 32-bit numbers in the buffer just before the text: in every
+        // buffer a record owns, and in a list's block for a record too long for m_ends.
+        kEndsBeforeText = 2,
+    };
+
+    std::string_view FieldBeforeText(FieldIndex index) const;
+    /** The end of every field, measured from the start of the text. */
+    TEnds Ends() const;
+    /** Bytes the owned buffer can hold, not counting the ends. */
+    size_t Capacity() const;
+    /** Frees the owned buffer and leaves the record without text. */
+    void Release() noexcept;
+    /** Makes the fields a copy of text with the given ends, in a buffer of the record's own. */
+    void TakeText(const char* text, const TEnds& ends);
+
+    // The fields' bytes, one after the other; the first starts here.
+    char* m_text = nullptr;
     TAccessTime m_accessTime {};
-    std::string m_data;
-    std::array<std::uint32_t, kFieldCount + 1> m_offsets {};
+    // The end of each field, when kEndsBeforeText is not set.
+    std::array<std::uint16_t, kFieldCount> m_ends {};
+    std::uint8_t m_storage = 0;
+
+protected:
+    bool m_error = false;
 };
 
 /** The working record into which the loader parses lines. */
@@ -117,10 +156,55 @@ public:
     void ParseLine(std::string_view line);
 };
 
+/**
+ * Large blocks of bytes that never move until they are freed all at once: the text of a
+ * list's records.
+ */
+class TTextBlocks
+{
+public:
+    TTextBlocks() = default;
+    TTextBlocks(TTextBlocks&&) noexcept = default;
+    TTextBlocks& operator=(TTextBlocks&&) noexcept = default;
+
+    /** Room for size bytes, in the open block or in a new one of at least blockSize bytes. */
+    char* Take(size_t size, size_t blockSize = size_t {1} << 20);
+    /** Where the open block was and how much of it was taken; to is where it went when it moved. */
+    struct TMove
+    {
+        std::uintptr_t from = 0;
+        size_t size = 0;
+        char* to = nullptr;
+    };
+    /**
+     * Gives the unused end of the open block back, so that the blocks hold only what was
+     * taken. The block may move: what pointed into it must then follow.
+     */
+    TMove ShrinkOpenBlock();
+    /** Adds the blocks of other to these; they stay where they are. */
+    void Adopt(TTextBlocks&& other);
+    void Clear();
+
+private:
+    struct TFree
+    {
+        void operator()(char* block) const;
+    };
+    std::vector<std::unique_ptr<char, TFree>> m_blocks;
+    size_t m_used = 0; // in the open block, the last one
+    size_t m_size = 0; // of the open block
+};
+
 /** An ordered list of records that owns them; the order is that of the log's lines. */
 class TLogs
 {
 public:
+    TLogs() = default;
+    TLogs(const TLogs& other);
+    TLogs(TLogs&&) = default;
+    TLogs& operator=(const TLogs& other);
+    TLogs& operator=(TLogs&&) = default;
+
     int Count() const { return static_cast<int>(m_items.size()); }
     /** The record at index, in place; raises the list-index error outside 0..Count-1. */
     const TLog& Get(int index) const;
@@ -129,6 +213,7 @@ public:
     void Clear()
     {
         m_items.clear();
+        m_text.Clear();
         ++m_generation;
     }
     /** Changes whenever the list is emptied, and so with every load, also one that failed halfway. */
@@ -138,6 +223,11 @@ public:
     auto end() const { return m_items.end(); }
 
 protected:
+    /** Appends record as it is, its text copied into the list's blocks. */
+    void Append(const TLog& record);
+
+    // The records point into m_text: declared first, it is freed after them.
+    TTextBlocks m_text;
     std::deque<TLog> m_items;
     unsigned m_generation = 0;
 };
