@@ -79,7 +79,7 @@ struct TRecordText
     static constexpr size_t kEndsBytes = sizeof(TLog::TEnds);
     // A buffer a record owns starts with its capacity and the ends of the fields.
     static constexpr size_t kOwnedHeader = sizeof(size_t) + kEndsBytes;
-    // The longest text whose ends fit the record itself.
+    // The longest text whose ends fit a list's record itself.
     static constexpr std::uint32_t kShortText = std::numeric_limits<std::uint16_t>::max();
 
     static void CopyBytes(char* to, const char* from, size_t size)
@@ -88,15 +88,23 @@ struct TRecordText
             std::memcpy(to, from, size);
     }
 
-    /** The bytes record takes in a list's block. */
-    static size_t StoredSize(const TLog& record)
+    /**
+     * The bytes record takes in a list's block. sharedBrowser: its browser text is stored
+     * already and not copied again.
+     */
+    static size_t StoredSize(const TLog& record, bool sharedBrowser)
     {
         const size_t size = record.Ends().back();
-        return size + (size > kShortText ? kEndsBytes : 0);
+        if (size > kShortText)
+            return kEndsBytes + size;
+        return sharedBrowser ? size - record.Browser().size() : size;
     }
 
-    /** A record of a list: record's time, outcome and text, the text copied to at (StoredSize bytes). */
-    static TLog Stored(const TLog& record, char* at)
+    /**
+     * A record of a list: record's time, outcome and text, the text copied to at (StoredSize
+     * bytes). browser: a stored copy of its browser text, or null to copy it too.
+     */
+    static TLog Stored(const TLog& record, char* at, const char* browser)
     {
         TLog out;
         out.m_accessTime = record.m_accessTime;
@@ -105,22 +113,51 @@ struct TRecordText
         const size_t size = ends.back();
         if (size > kShortText) {
             std::memcpy(at, ends.data(), kEndsBytes);
-            at += kEndsBytes;
+            out.m_text = at + kEndsBytes;
             out.m_storage = TLog::kEndsBeforeText;
-        } else {
-            std::copy(ends.begin(), ends.end(), out.m_ends.begin());
+            record.WriteText(out.m_text);
+            return out;
         }
-        CopyBytes(at, record.m_text, size);
-        out.m_text = size != 0 ? at : nullptr;
+        // The fields before the browser text, those after it, then the browser text unless
+        // it is shared.
+        const std::string_view browserText = record.Browser();
+        const std::uint32_t browserSize = static_cast<std::uint32_t>(browserText.size());
+        const std::uint32_t before = ends[TLog::kBrowser - 1];
+        for (int i = 0; i < TLog::kBrowser; ++i)
+            out.m_ends[i] = static_cast<std::uint16_t>(ends[i]);
+        for (int i = TLog::kBrowser + 1; i < TLog::kFieldCount; ++i)
+            out.m_ends[i - 1] = static_cast<std::uint16_t>(ends[i] - browserSize);
+        out.m_ends[TLog::kBrowserSize] = static_cast<std::uint16_t>(browserSize);
+        const size_t mainSize = size - browserSize;
+        const std::string_view text = record.m_text ? std::string_view(record.m_text, size) : std::string_view();
+        if (record.m_storage & TLog::kEndsBeforeText) {
+            CopyBytes(at, text.data(), before);
+            CopyBytes(at + before, text.data() + before + browserSize, mainSize - before);
+        } else {
+            CopyBytes(at, record.m_text, mainSize);
+        }
+        if (!browser && browserSize != 0) {
+            browser = at + mainSize;
+            CopyBytes(at + mainSize, browserText.data(), browserSize);
+        }
+        out.m_text = mainSize != 0 ? at : nullptr;
+        out.m_browser = browserSize != 0 ? browser : nullptr;
         return out;
     }
 
-    /** Points record at the moved block when its text was in the block's old place. */
+    /** Points record at the moved block where its text was in the block's old place. */
     static void Rebase(TLog& record, const TTextBlocks::TMove& move)
     {
-        const auto at = reinterpret_cast<std::uintptr_t>(record.m_text);
-        if (at >= move.from && at < move.from + move.size)
-            record.m_text = move.to + (at - move.from);
+        record.m_text = Rebased(record.m_text, move);
+        record.m_browser = Rebased(record.m_browser, move);
+    }
+
+    template <typename T> static T* Rebased(T* at, const TTextBlocks::TMove& move)
+    {
+        const auto address = reinterpret_cast<std::uintptr_t>(at);
+        if (address >= move.from && address < move.from + move.size)
+            return move.to + (address - move.from);
+        return at;
     }
 };
 
@@ -128,17 +165,19 @@ TLog::TLog(const TLog& other)
     : m_accessTime(other.m_accessTime)
     , m_error(other.m_error)
 {
-    TakeText(other.m_text, other.Ends());
+    TakeText(other);
 }
 
 TLog::TLog(TLog&& other) noexcept
     : m_text(other.m_text)
+    , m_browser(other.m_browser)
     , m_accessTime(other.m_accessTime)
     , m_ends(other.m_ends)
     , m_storage(other.m_storage)
     , m_error(other.m_error)
 {
     other.m_text = nullptr;
+    other.m_browser = nullptr;
     other.m_storage = 0;
     other.m_ends.fill(0);
 }
@@ -146,7 +185,7 @@ TLog::TLog(TLog&& other) noexcept
 TLog& TLog::operator=(const TLog& other)
 {
     if (this != &other) {
-        TakeText(other.m_text, other.Ends());
+        TakeText(other);
         m_accessTime = other.m_accessTime;
         m_error = other.m_error;
     }
@@ -158,11 +197,13 @@ TLog& TLog::operator=(TLog&& other) noexcept
     if (this != &other) {
         Release();
         m_text = other.m_text;
+        m_browser = other.m_browser;
         m_accessTime = other.m_accessTime;
         m_ends = other.m_ends;
         m_storage = other.m_storage;
         m_error = other.m_error;
         other.m_text = nullptr;
+        other.m_browser = nullptr;
         other.m_storage = 0;
         other.m_ends.fill(0);
     }
@@ -177,11 +218,30 @@ TLog::~TLog()
 TLog::TEnds TLog::Ends() const
 {
     TEnds ends;
-    if (m_storage & kEndsBeforeText)
+    if (m_storage & kEndsBeforeText) {
         std::memcpy(ends.data(), m_text - TRecordText::kEndsBytes, TRecordText::kEndsBytes);
-    else
-        std::copy(m_ends.begin(), m_ends.end(), ends.begin());
+        return ends;
+    }
+    const std::uint32_t browserSize = m_ends[kBrowserSize];
+    for (int i = 0; i < kBrowser; ++i)
+        ends[i] = m_ends[i];
+    ends[kBrowser] = m_ends[kBrowser - 1] + browserSize;
+    for (int i = kBrowser + 1; i < kFieldCount; ++i)
+        ends[i] = m_ends[i - 1] + browserSize;
     return ends;
+}
+
+void TLog::WriteText(char* out) const
+{
+    if (m_storage & kEndsBeforeText) {
+        TRecordText::CopyBytes(out, m_text, Ends().back());
+        return;
+    }
+    const size_t before = m_ends[kBrowser - 1];
+    const size_t browserSize = m_ends[kBrowserSize];
+    TRecordText::CopyBytes(out, m_text, before);
+    TRecordText::CopyBytes(out + before, m_browser, browserSize);
+    TRecordText::CopyBytes(out + before + browserSize, m_text + before, m_ends[kBrowserSize - 1] - before);
 }
 
 std::string_view TLog::FieldBeforeText(FieldIndex index) const
@@ -207,6 +267,7 @@ void TLog::Release() noexcept
     if (m_storage & kOwned)
         std::free(m_text - TRecordText::kOwnedHeader);
     m_text = nullptr;
+    m_browser = nullptr;
     m_storage = 0;
     m_ends.fill(0);
 }
@@ -225,8 +286,9 @@ char* NewOwnedText(size_t capacity)
 
 } // namespace
 
-void TLog::TakeText(const char* text, const TEnds& ends)
+void TLog::TakeText(const TLog& other)
 {
+    const TEnds ends = other.Ends();
     const size_t size = ends.back();
     if (!(m_storage & kOwned) || Capacity() < size) {
         if (size == 0) {
@@ -239,7 +301,7 @@ void TLog::TakeText(const char* text, const TEnds& ends)
         m_text = buffer;
         m_storage = kOwned | kEndsBeforeText;
     }
-    TRecordText::CopyBytes(m_text, text, size);
+    other.WriteText(m_text);
     std::memcpy(m_text - TRecordText::kEndsBytes, ends.data(), TRecordText::kEndsBytes);
 }
 
@@ -265,11 +327,13 @@ void TLog::Assign(FieldIndex index, std::string_view text)
         TRecordText::CopyBytes(m_text + start, text.data(), text.size());
     } else {
         // A working record grows by doubling, to be filled line after line without new buffers.
-        const size_t capacity = std::max({newSize, (m_storage & kOwned) ? 2 * Capacity() : 0, size_t {64}});
+        const size_t capacity = std::max({newSize, size, (m_storage & kOwned) ? 2 * Capacity() : 0, size_t {64}});
         char* buffer = NewOwnedText(capacity);
-        TRecordText::CopyBytes(buffer, m_text, start);
+        WriteText(buffer);
+        if (end != size)
+            std::memmove(buffer + start + text.size(), buffer + end, size - end);
+        // The old text is still there, should text be a part of it.
         TRecordText::CopyBytes(buffer + start, text.data(), text.size());
-        TRecordText::CopyBytes(buffer + start + text.size(), m_text + end, size - end);
         Release();
         m_text = buffer;
         m_storage = kOwned | kEndsBeforeText;
@@ -496,8 +560,8 @@ const TLog& TLogs::Get(int index) const
 
 void TLogs::Append(const TLog& record)
 {
-    char* at = m_text.Take(TRecordText::StoredSize(record));
-    m_items.push_back(TRecordText::Stored(record, at));
+    char* at = m_text.Take(TRecordText::StoredSize(record, false));
+    m_items.push_back(TRecordText::Stored(record, at, nullptr));
 }
 
 namespace {
@@ -546,14 +610,55 @@ bool NeedsNormalising(const TLog& record)
 }
 
 /**
+ * The browser texts a worker stored last, so that the next records with the same text
+ * point at that copy rather than take one of their own: a log holds few browser texts,
+ * each on many lines.
+ */
+class TBrowserTexts
+{
+public:
+    /** A stored copy of text, or null. */
+    const char* Find(std::string_view text, size_t hash) const
+    {
+        const TEntry& entry = m_entries[hash % kEntries];
+        if (entry.hash == hash && std::string_view(entry.text, entry.size) == text)
+            return entry.text;
+        return nullptr;
+    }
+    /** Remembers the copy of text stored at stored, in place of the text remembered under its hash. */
+    void Remember(std::string_view stored, size_t hash)
+    {
+        m_entries[hash % kEntries] = {hash, stored.data(), stored.size()};
+    }
+    /** Follows a block that moved. */
+    void Rebase(const TTextBlocks::TMove& move)
+    {
+        for (auto& entry : m_entries)
+            entry.text = TRecordText::Rebased(entry.text, move);
+    }
+
+private:
+    static constexpr size_t kEntries = 1024;
+    struct TEntry
+    {
+        size_t hash = 0;
+        const char* text = nullptr;
+        size_t size = 0;
+    };
+    std::vector<TEntry> m_entries = std::vector<TEntry>(kEntries);
+};
+
+/**
  * Parses every line of lines and appends the kept records to out, in order, their text to
  * text; a line longer than maxLine (0: no limit) is skipped as invalid.
  */
-void ParseLines(std::string_view lines, size_t maxLine, std::vector<TLog>& out, TTextBlocks& text)
+void ParseLines(std::string_view lines, size_t maxLine, std::vector<TLog>& out, TTextBlocks& text,
+                TBrowserTexts& browsers)
 {
     TlumoLog work;
     size_t pos = 0;
     std::string_view line;
+    const std::hash<std::string_view> hashText;
     while (NextLine(lines, pos, line)) {
         if (maxLine != 0 && line.size() > maxLine)
             continue;
@@ -561,10 +666,16 @@ void ParseLines(std::string_view lines, size_t maxLine, std::vector<TLog>& out, 
         if (work.Error())
             continue;
         Normalise(work);
+        const std::string_view browser = work.Browser();
+        const size_t hash = hashText(browser);
+        const char* shared = browser.empty() ? nullptr : browsers.Find(browser, hash);
         // A record's text is shorter than its line, so one block of the rest of the range
         // holds the text of all its records (a few long ones aside).
         const auto rest = lines.size() - static_cast<size_t>(line.data() - lines.data());
-        out.push_back(TRecordText::Stored(work, text.Take(TRecordText::StoredSize(work), rest)));
+        char* at = text.Take(TRecordText::StoredSize(work, shared != nullptr), rest);
+        out.push_back(TRecordText::Stored(work, at, shared));
+        if (!shared && !browser.empty() && browser.size() <= TRecordText::kShortText)
+            browsers.Remember(out.back().Browser(), hash);
     }
 }
 
@@ -623,13 +734,17 @@ void TlumoLogs::LoadFromFile(const std::string& path, const TProgressFn& progres
     const unsigned count = WorkerCount(workers);
     std::vector<std::vector<TLog>> parsed(count);
     std::vector<TTextBlocks> texts(count);
+    std::vector<TBrowserTexts> browsers(count);
     std::string_view block;
     while (reader.NextBlock(block)) {
         const unsigned used = block.size() < kSmallBlock ? 1 : count;
         const auto ranges = DivideAtLines(block, used);
-        const auto errors = RunWorkers(used, [&](unsigned k) { ParseLines(ranges[k], maxLine, parsed[k], texts[k]); });
+        const auto errors
+            = RunWorkers(used, [&](unsigned k) { ParseLines(ranges[k], maxLine, parsed[k], texts[k], browsers[k]); });
         for (unsigned k = 0; k < used; ++k) {
             const auto move = texts[k].ShrinkOpenBlock();
+            if (move.to)
+                browsers[k].Rebase(move);
             m_text.Adopt(std::move(texts[k]));
             for (auto& record : parsed[k]) {
                 if (move.to)

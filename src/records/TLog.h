@@ -25,8 +25,9 @@ inline constexpr TAccessTime kTimeBase = TAccessTime(std::chrono::hours(9));
  * The text fields of a record lie one after the other in one buffer, with the ends of the
  * fields beside them. A record of its own (made by the program, or a copy) owns that buffer;
  * a record held in a TLogs points into the large text blocks of its list, so that a list of
- * a million records costs little more than the log file itself. Copying any record gives an
- * independent record that owns its text.
+ * a million records costs little more than the log file itself. There the browser text,
+ * which repeats from line to line, lies apart and is shared by the records that have the
+ * same. Copying any record gives an independent record that owns its text.
  */
 class TLog
 {
@@ -103,8 +104,12 @@ protected:
     {
         if (m_storage & kEndsBeforeText) [[unlikely]]
             return FieldBeforeText(index);
-        const std::uint32_t start = index == 0 ? 0 : m_ends[index - 1];
-        return std::string_view(m_text + start, m_ends[index] - start);
+        if (index == kBrowser)
+            return std::string_view(m_browser, m_ends[kBrowserSize]);
+        // The browser text lies apart: the fields after it follow the one before it.
+        const int main = index < kBrowser ? index : index - 1;
+        const std::uint32_t start = main == 0 ? 0 : m_ends[main - 1];
+        return std::string_view(m_text + start, m_ends[main] - start);
     }
     void Assign(FieldIndex index, std::string_view text);
     void SetDigits(FieldIndex index, std::string_view text);
@@ -118,25 +123,34 @@ private:
     enum : std::uint8_t {
         // The buffer is the record's own; freed with it.
         kOwned = 1,
-        // The ends are kept as 32-bit numbers in the buffer just before the text: in every
-        // buffer a record owns, and in a list's block for a record too long for m_ends.
+        // All fields lie in one piece, their ends kept as 32-bit numbers just before the
+        // text: in every buffer a record owns, and in a list's block for a record too long
+        // for m_ends.
         kEndsBeforeText = 2,
     };
 
+    // In m_ends of a list's record, after the ends of the other fields.
+    static constexpr int kBrowserSize = kFieldCount - 1;
+
     std::string_view FieldBeforeText(FieldIndex index) const;
-    /** The end of every field, measured from the start of the text. */
+    /** The end of every field, measured from the start of the text, as if all lay in one piece. */
     TEnds Ends() const;
+    /** Writes the text of all fields, in one piece, to out (Ends().back() bytes). */
+    void WriteText(char* out) const;
     /** Bytes the owned buffer can hold, not counting the ends. */
     size_t Capacity() const;
     /** Frees the owned buffer and leaves the record without text. */
     void Release() noexcept;
-    /** Makes the fields a copy of text with the given ends, in a buffer of the record's own. */
-    void TakeText(const char* text, const TEnds& ends);
+    /** Makes the fields a copy of those of other, in a buffer of the record's own. */
+    void TakeText(const TLog& other);
 
     // The fields' bytes, one after the other; the first starts here.
     char* m_text = nullptr;
+    // A list's record: the browser text, apart from the other fields.
+    const char* m_browser = nullptr;
     TAccessTime m_accessTime {};
-    // The end of each field, when kEndsBeforeText is not set.
+    // A list's record (kEndsBeforeText not set): the ends of the fields in m_text, the
+    // browser left out, then the size of the browser text.
     std::array<std::uint16_t, kFieldCount> m_ends {};
     std::uint8_t m_storage = 0;
 
