@@ -1,9 +1,12 @@
 #include "records/TLog.h"
 #include "records/AppFolder.h"
 #include "records/Errors.h"
+#include "records/FileUtil.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace lumo;
 using lumo::test::LogLine;
@@ -254,6 +257,164 @@ TEST(TlumoLogs, ThreadsLoadWhatOneThreadLoads)
         }
         EXPECT_EQ(Dump(two), Dump(one)) << c.why;
     }
+}
+
+/** A line of a log with many browser texts: some on many lines, some once, some empty. */
+std::string VariedLine(long long n, const std::string& referer = "")
+{
+    std::string browser;
+    if (n % 11 == 0)
+        browser = "Mozilla/5.0 (unique " + std::to_string(n) + ")";
+    else if (n % 17 != 0)
+        browser = "Mozilla/5.0 (family " + std::to_string(n % 1500) + ")";
+    return LogLine({std::to_string(n * 13), std::to_string(n), "user" + std::to_string(n % 97), "10.0.0.1",
+                    n % 3 ? "host.example.jp" : "", "/page" + std::to_string(n % 50) + ".html", referer, browser,
+                    "0800", "600", "24", n % 5 ? "x" : ""});
+}
+
+/** The records of the file's lines as one working record parses them, one by one. */
+TLogs ParsedOneByOne(const std::string& text)
+{
+    std::vector<std::string> lines;
+    SplitLines(text, lines);
+    TLogs out;
+    TlumoLog work;
+    for (const auto& line : lines) {
+        work.ParseLine(line);
+        if (!work.Error())
+            out.AddCopy(work);
+    }
+    return out;
+}
+
+TEST(TlumoLogs, LoadsWhatEachLineParsesTo)
+{
+    // Browser texts repeat, so that records share them, and more of them than are
+    // remembered; the large file spans two of the reader's blocks.
+    const struct
+    {
+        const char* why;
+        long long lines;
+        size_t referer; // bytes
+    } cases[] = {{"one block", 8000, 0}, {"two blocks", 42000, 320}};
+    lumo::test::TTempDir dir;
+    for (const auto& c : cases) {
+        std::string text;
+        for (long long n = 0; n < c.lines; ++n)
+            text += VariedLine(n, std::string(c.referer, 'r')) + "\r\n";
+        ASSERT_TRUE(c.lines < 10000 || text.size() > (size_t {1} << 24)) << c.why;
+        lumo::test::WriteFile(dir / "log.txt", text);
+        const auto expected = Dump(ParsedOneByOne(text));
+        for (const unsigned workers : {1U, 2U}) {
+            TlumoLogs logs;
+            logs.LoadFromFile(dir / "log.txt", {}, workers);
+            EXPECT_EQ(Dump(logs), expected) << c.why << ", threads: " << workers;
+        }
+    }
+}
+
+TEST(TLogs, CopiesOfRecordsOutliveTheirList)
+{
+    lumo::test::TTempDir dir;
+    std::string text;
+    for (long long n = 0; n < 300; ++n)
+        text += VariedLine(n) + "\n";
+    lumo::test::WriteFile(dir / "log.txt", text);
+    lumo::test::WriteFile(dir / "other.txt", Line("5") + "\n");
+
+    auto logs = std::make_unique<TlumoLogs>();
+    logs->LoadFromFile(dir / "log.txt");
+    const auto expected = Dump(*logs);
+    ASSERT_EQ(expected.size(), 300U);
+
+    std::vector<TLog> records(logs->begin(), logs->end());
+    TLog assigned;
+    assigned.SetUserID("a working record with a buffer of its own");
+    assigned = logs->Get(7);
+    TLogs added;
+    for (const TLog& record : *logs)
+        added.AddCopy(record);
+    TLogs copied(*logs);
+    TLogs assignedList;
+    assignedList.AddCopy(logs->Get(0));
+    assignedList = *logs;
+
+    logs->LoadFromFile(dir / "other.txt"); // the blocks of the first load are freed
+    EXPECT_EQ(Dump(*logs), Dump(ParsedOneByOne(Line("5"))));
+    logs.reset();
+
+    TLogs fromCopies;
+    for (const TLog& record : records)
+        fromCopies.AddCopy(record);
+    EXPECT_EQ(Dump(fromCopies), expected);
+    EXPECT_EQ(Dump(added), expected);
+    EXPECT_EQ(Dump(copied), expected);
+    EXPECT_EQ(Dump(assignedList), expected);
+    EXPECT_EQ(assigned.UserID(), records[7].UserID());
+    EXPECT_EQ(assigned.Browser(), records[7].Browser());
+
+    // A copy can be changed, also with a text of its own fields.
+    TLog changed = records[1];
+    changed.SetBrowser(changed.UserID());
+    changed.SetUserID(changed.Extra());
+    changed.SetHostName(std::string(300, 'h'));
+    EXPECT_EQ(changed.Browser(), records[1].UserID());
+    EXPECT_EQ(changed.UserID(), records[1].Extra());
+    EXPECT_EQ(changed.HostName(), std::string(300, 'h'));
+    EXPECT_EQ(changed.AnalysisPage(), records[1].AnalysisPage());
+    EXPECT_EQ(changed.Referer(), records[1].Referer());
+    EXPECT_EQ(records[1].Browser(), added.Get(1).Browser()) << "the source stays as it was";
+}
+
+TEST(TLogs, RecordsLongerThanSixtyFourKiBKeepTheirFields)
+{
+    // Long enough for the ends of the fields not to fit in 16 bits, in any field.
+    const std::string longText(70000, 'b');
+    const std::string line = LogLine({"9", "1", "u", "1.2.3.4", "h", "/p", "/r", longText, "0800", "600", "24", "x"});
+    const std::string longExtra
+        = LogLine({"10", "2", "u", "1.2.3.4", "h", "/p", "/r", "Mozilla", "800", "600", "24", longText});
+    lumo::test::TTempDir dir;
+    const std::string text = Line("1") + "\r\n" + line + "\r\n" + longExtra + "\r\n" + line + "\r\n";
+    lumo::test::WriteFile(dir / "log.txt", text);
+    TlumoLogs logs;
+    logs.LoadFromFile(dir / "log.txt");
+    ASSERT_EQ(logs.Count(), 4);
+    EXPECT_EQ(logs.Get(1).Browser(), longText);
+    EXPECT_EQ(logs.Get(1).ScreenWidth(), "800");
+    EXPECT_EQ(logs.Get(2).Extra(), longText);
+    EXPECT_EQ(Dump(logs), Dump(ParsedOneByOne(text)));
+
+    TLog copy = logs.Get(1);
+    copy.SetBrowser("short again");
+    EXPECT_EQ(copy.Browser(), "short again");
+    EXPECT_EQ(copy.ColorBits(), "24");
+    TLogs list;
+    list.AddCopy(copy);
+    list.AddCopy(logs.Get(2));
+    EXPECT_EQ(list.Get(0).Browser(), "short again");
+    EXPECT_EQ(list.Get(1).Extra(), longText);
+}
+
+TEST(TlumoLogs, ALoadAfterAFailedOneIsWhole)
+{
+    lumo::test::TTempDir dir;
+    std::string good;
+    std::string bad;
+    for (long long n = 0; n < 6000; ++n) {
+        good += VariedLine(n) + "\r\n";
+        bad += (n == 5000 ? Line("4294967296") : VariedLine(n + 1)) + "\r\n";
+    }
+    lumo::test::WriteFile(dir / "good.txt", good);
+    lumo::test::WriteFile(dir / "bad.txt", bad);
+    TlumoLogs logs;
+    logs.LoadFromFile(dir / "good.txt");
+    const auto expected = Dump(logs);
+    EXPECT_THROW(logs.LoadFromFile(dir / "bad.txt"), EConvertError);
+    // The records before the failing line are whole, whichever thread parsed them.
+    auto before = Dump(ParsedOneByOne(bad.substr(0, bad.find("4294967296"))));
+    EXPECT_EQ(Dump(logs), before);
+    logs.LoadFromFile(dir / "good.txt");
+    EXPECT_EQ(Dump(logs), expected);
 }
 
 } // namespace
