@@ -161,6 +161,9 @@ struct TRecordText
     }
 };
 
+// A million records in a list cost this much each beside their text.
+static_assert(sizeof(TLog) <= 48);
+
 TLog::TLog(const TLog& other)
     : m_accessTime(other.m_accessTime)
     , m_error(other.m_error)
