@@ -171,8 +171,8 @@ public:
 };
 
 /**
- * Large blocks of bytes that never move until they are freed all at once: the text of a
- * list's records.
+ * Large blocks of bytes, freed all at once: the text of a list's records. A block stays
+ * where it is, unless ShrinkOpenBlock moves it.
  */
 class TTextBlocks
 {
