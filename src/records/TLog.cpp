@@ -517,7 +517,7 @@ TTextBlocks::TMove TTextBlocks::ShrinkOpenBlock()
         shrunk = block; // it stays as it was, still valid
     m_blocks.back().reset(shrunk);
     m_size = m_used;
-    if (shrunk != block)
+    if (reinterpret_cast<std::uintptr_t>(shrunk) != move.from)
         move.to = shrunk;
     return move;
 }
