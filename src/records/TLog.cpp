@@ -247,6 +247,29 @@ void TLog::WriteText(char* out) const
     TRecordText::CopyBytes(out + before + browserSize, m_text + before, m_ends[kBrowserSize - 1] - before);
 }
 
+std::array<std::uint32_t, TLog::kTextFields> TLog::FieldEnds() const
+{
+    static_assert(kTextFields == kFieldCount);
+    return Ends();
+}
+
+void TLog::TextPieces(std::string_view& before, std::string_view& after, std::string_view& browser) const
+{
+    if (m_storage & kEndsBeforeText) {
+        const TEnds ends = Ends();
+        const std::uint32_t start = ends[kBrowser - 1], end = ends[kBrowser];
+        before = std::string_view(m_text, start);
+        browser = std::string_view(m_text + start, end - start);
+        after = std::string_view(m_text + end, ends.back() - end);
+        return;
+    }
+    const std::uint32_t split = m_ends[kBrowser - 1];
+    before = std::string_view(m_text, split);
+    after = split == 0 ? std::string_view(m_text, m_ends[kBrowserSize - 1])
+                       : std::string_view(m_text + split, m_ends[kBrowserSize - 1] - split);
+    browser = std::string_view(m_browser, m_ends[kBrowserSize]);
+}
+
 std::string_view TLog::FieldBeforeText(FieldIndex index) const
 {
     const char* ends = m_text - TRecordText::kEndsBytes;

@@ -76,6 +76,18 @@ public:
     std::int32_t ScreenHeightValue() const { return ToInt32(ScreenHeight()); }
     std::int32_t ColorBitsValue() const { return ToInt32(ColorBits()); }
 
+    /** How many text fields a record has. */
+    static constexpr int kTextFields = 11;
+    /**
+     * Where each text field ends (Number, UserID, ... Extra), as if all lay one after the
+     * other in that order, and the record's text in three pieces: the fields before the
+     * browser text and those after it (each run one field after the other), and the browser
+     * text. Together they tell every field; a fingerprint reads a record this way, in a few
+     * long pieces rather than eleven short ones.
+     */
+    std::array<std::uint32_t, kTextFields> FieldEnds() const;
+    void TextPieces(std::string_view& before, std::string_view& after, std::string_view& browser) const;
+
     /** The access time as "2005-1-5 9:3:7": no leading zeros. Page names are cut from it. */
     std::string AccessTimeText() const;
     /** The date part of the access time. */

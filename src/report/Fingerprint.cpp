@@ -1,9 +1,16 @@
 #include "report/Fingerprint.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
 namespace lumo {
+
+void TFingerprint::Step(std::uint64_t first, std::uint64_t second)
+{
+    m_a = std::rotl((m_a ^ first) * 0x9E3779B97F4A7C15ULL, 31);
+    m_b = std::rotl((m_b ^ second) * 0xC2B2AE3D27D4EB4FULL, 29);
+}
 
 void TFingerprint::Mix(std::uint64_t word)
 {
@@ -37,10 +44,8 @@ void TFingerprint::Add(std::string_view bytes)
     const char* p = bytes.data();
     size_t n = bytes.size();
     // Two words at a time, one into each half, whose chains of steps then run side by side.
-    for (; n >= 16; p += 16, n -= 16) {
-        m_a = std::rotl((m_a ^ Load8(p)) * 0x9E3779B97F4A7C15ULL, 31);
-        m_b = std::rotl((m_b ^ Load8(p + 8)) * 0xC2B2AE3D27D4EB4FULL, 29);
-    }
+    for (; n >= 16; p += 16, n -= 16)
+        Step(Load8(p), Load8(p + 8));
     if (n == 0)
         return;
     // The last 1 to 15 bytes in two words read from both ends, overlapping where they are
@@ -55,8 +60,7 @@ void TFingerprint::Add(std::string_view bytes)
         first = static_cast<std::uint8_t>(p[0]) | std::uint64_t {static_cast<std::uint8_t>(p[n / 2])} << 8
             | std::uint64_t {static_cast<std::uint8_t>(p[n - 1])} << 16;
     }
-    m_a = std::rotl((m_a ^ first) * 0x9E3779B97F4A7C15ULL, 31);
-    m_b = std::rotl((m_b ^ second) * 0xC2B2AE3D27D4EB4FULL, 29);
+    Step(first, second);
 }
 
 std::string TFingerprint::Text() const
@@ -78,11 +82,40 @@ std::string TFingerprint::Text() const
 
 void TFingerprint::Add(const TLog& record)
 {
+    // The time and where each field ends; then the fields' bytes as one stream, two words
+    // a step whatever the pieces they come in, the last step filled up with zeros.
     Mix(static_cast<std::uint64_t>(record.AccessTime().time_since_epoch().count()));
-    for (const std::string_view field :
-         {record.Number(), record.UserID(), record.IP(), record.HostName(), record.AnalysisPage(), record.Referer(),
-          record.Browser(), record.ScreenWidth(), record.ScreenHeight(), record.ColorBits(), record.Extra()})
-        Add(field);
+    const auto ends = record.FieldEnds();
+    for (size_t i = 0; i < ends.size(); i += 2)
+        Mix(ends[i] | (i + 1 < ends.size() ? std::uint64_t {ends[i + 1]} << 32 : 0));
+    std::string_view pieces[3];
+    record.TextPieces(pieces[0], pieces[1], pieces[2]);
+    char held[16];
+    size_t heldSize = 0;
+    for (std::string_view piece : pieces) {
+        if (heldSize > 0) {
+            const size_t take = std::min(16 - heldSize, piece.size());
+            if (take > 0)
+                std::memcpy(held + heldSize, piece.data(), take);
+            heldSize += take;
+            piece.remove_prefix(take);
+            if (heldSize < 16)
+                continue;
+            Step(Load8(held), Load8(held + 8));
+            heldSize = 0;
+        }
+        const char* p = piece.data();
+        size_t n = piece.size();
+        for (; n >= 16; p += 16, n -= 16)
+            Step(Load8(p), Load8(p + 8));
+        if (n > 0)
+            std::memcpy(held, p, n);
+        heldSize = n;
+    }
+    if (heldSize > 0) {
+        std::memset(held + heldSize, 0, 16 - heldSize);
+        Step(Load8(held), Load8(held + 8));
+    }
 }
 
 } // namespace lumo

@@ -36,7 +36,10 @@ public:
     }
 
 private:
+    /** Feeds a word into both halves. */
     void Mix(std::uint64_t word);
+    /** Feeds two words, one into each half. */
+    void Step(std::uint64_t first, std::uint64_t second);
 
     std::uint64_t m_a = 0x243F6A8885A308D3ULL;
     std::uint64_t m_b = 0x13198A2E03707344ULL;

@@ -3,6 +3,8 @@
 
 #include "report/Fingerprint.h"
 
+#include "ReportTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -43,6 +45,58 @@ TEST(FingerprintTest, EveryByteAndEveryBorderCounts)
     EXPECT_EQ(seen.size(), made);
     EXPECT_NE(Of({"ab", "c"}), Of({"a", "bc"}));
     EXPECT_NE(Of({""}), Of({}));
+}
+
+std::string OfRecord(const TLog& record)
+{
+    TFingerprint f;
+    f.Add(record);
+    return f.Text();
+}
+
+TEST(FingerprintTest, ARecordCountsByItsValuesWhereverItsTextIsKept)
+{
+    // A record parsed on its own, the same in a list, and a long one (whose field ends are
+    // kept another way): equal values, equal fingerprints; any field changed, or a byte
+    // moved across a border between fields, a different one.
+    const std::string longPage = "http://www.example.com/" + std::string(70000, 'p');
+    for (const std::string& page : {std::string("http://www.example.com/a.html"), longPage}) {
+        const std::vector<std::string> fields
+            = {"1700000000",        "7",           "user", "10.0.0.1", "h.example.jp", page,
+               "http://r.example/", "Mozilla/5.0", "1920", "1080",     "24",           "extra"};
+        std::string line;
+        for (const auto& field : fields)
+            line += (line.empty() ? "" : "\t") + field;
+        TlumoLog alone;
+        alone.ParseLine(line);
+        ASSERT_FALSE(alone.Error());
+        TLogs list;
+        list.AddCopy(alone);
+        const std::string expected = OfRecord(alone);
+        EXPECT_EQ(OfRecord(list.Get(0)), expected) << page.size();
+        std::set<std::string> seen = {expected};
+        for (size_t k = 1; k < fields.size(); ++k) {
+            for (const bool moveByte : {false, true}) {
+                std::vector<std::string> changed = fields;
+                if (moveByte && k + 1 < fields.size() && !changed[k].empty()) {
+                    changed[k + 1].insert(0, 1, changed[k].back());
+                    changed[k].pop_back();
+                } else if (!moveByte) {
+                    changed[k] += "0";
+                } else {
+                    continue;
+                }
+                std::string other;
+                for (const auto& field : changed)
+                    other += (other.empty() ? "" : "\t") + field;
+                TlumoLog record;
+                record.ParseLine(other);
+                if (record.Error())
+                    continue; // a checked field no longer passes
+                EXPECT_TRUE(seen.insert(OfRecord(record)).second) << k << (moveByte ? " moved" : " changed");
+            }
+        }
+    }
 }
 
 } // namespace
