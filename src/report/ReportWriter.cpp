@@ -381,6 +381,7 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
         // A page the user made read-only stops the report before any page changes.
         for (const auto& day : pass.days)
             CheckWritable(day.path);
+        CheckWritable(JoinPath(htmlDir, kOverviewPageName));
         failures.resize(pass.days.size());
     };
 
@@ -477,6 +478,16 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
             std::unique_lock lock(planMutex);
             planDone.wait(lock, [&] { return planEnded; });
         }
+        if (worker == overviewWorker && !failed) {
+            // The counts are whole and the pages checked: the overview page is written
+            // while the other worker goes on with the day pages.
+            try {
+                summary.overviewPage = WriteOverviewPage(overview.Figures(), pageTemplate, marker, htmlDir);
+            } catch (...) {
+                failed = true;
+                throw;
+            }
+        }
         if (failed)
             return;
         const size_t dayCount = planned->days.size();
@@ -526,7 +537,6 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
         // Only a shortcut for the next report: the pages are written all the same.
     }
 
-    summary.overviewPage = WriteOverviewPage(overview.Figures(), pageTemplate, marker, htmlDir);
     // The pages are in the order of their newest records: the first holds the last record.
     summary.newestPage = pass.days.front().path;
     if (openAfter)

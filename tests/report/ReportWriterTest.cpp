@@ -157,21 +157,28 @@ TEST_F(ReportWriterTest, OnePagePerDayNamedWithoutLeadingZeros)
 TEST_F(ReportWriterTest, AReadOnlyPageStopsTheReportBeforeAnyPageChanges)
 {
     Templates("2005.01.01 00:00:00");
-    WriteFile(m_dir / "html/2005-1-5.html", "old 5");
-    WriteFile(m_dir / "html/2005-1-6.html", "kept 6");
-    ASSERT_EQ(::chmod((m_dir / "html/2005-1-6.html").c_str(), 0444), 0);
-    TLogs logs;
-    AddRecord(logs, JstSeconds(2005, 1, 5, 1));
-    AddRecord(logs, JstSeconds(2005, 1, 6, 1));
-    try {
-        WriteReport(logs, true, m_shell);
-        FAIL() << "no error";
-    } catch (const EFCreateError& e) {
-        EXPECT_NE(std::string(e.what()).find(m_dir / "html/2005-1-6.html"), std::string::npos);
+    // A day page or the overview page made read-only.
+    for (const std::string readOnly : {"2005-1-6.html", "index.html"}) {
+        SCOPED_TRACE(readOnly);
+        for (const char* name : {"2005-1-5.html", "2005-1-6.html", "index.html"}) {
+            const std::string path = m_dir / ("html/" + std::string(name));
+            ::chmod(path.c_str(), 0644);
+            WriteFile(path, std::string("old ") + name);
+        }
+        ASSERT_EQ(::chmod((m_dir / ("html/" + readOnly)).c_str(), 0444), 0);
+        TLogs logs;
+        AddRecord(logs, JstSeconds(2005, 1, 5, 1));
+        AddRecord(logs, JstSeconds(2005, 1, 6, 1));
+        try {
+            WriteReport(logs, true, m_shell);
+            FAIL() << "no error";
+        } catch (const EFCreateError& e) {
+            EXPECT_NE(std::string(e.what()).find(m_dir / ("html/" + readOnly)), std::string::npos);
+        }
+        for (const char* name : {"2005-1-5.html", "2005-1-6.html", "index.html"})
+            EXPECT_EQ(ReadFile(m_dir / ("html/" + std::string(name))), std::string("old ") + name);
+        EXPECT_TRUE(m_shell.opened.empty());
     }
-    EXPECT_EQ(ReadFile(m_dir / "html/2005-1-5.html"), "old 5");
-    EXPECT_EQ(ReadFile(m_dir / "html/2005-1-6.html"), "kept 6");
-    EXPECT_TRUE(m_shell.opened.empty());
 }
 
 TEST_F(ReportWriterTest, ADayInSeparateRunsKeepsAllItsRecords)
