@@ -44,6 +44,21 @@ public:
         return false;
     }
     size_t Size() const { return m_size; }
+    /** Makes room for count keys at once, so that adding them never grows the table. */
+    void Reserve(size_t count)
+    {
+        size_t slots = 64;
+        while (count * 4 > slots * 3)
+            slots *= 2;
+        if (slots > m_slots.size()) {
+            std::vector<std::uint64_t> grown(slots);
+            for (const std::uint64_t stored : m_slots) {
+                if (stored)
+                    Place(grown, stored);
+            }
+            m_slots.swap(grown);
+        }
+    }
     template <typename F> void ForEach(F&& f) const
     {
         for (const std::uint64_t stored : m_slots) {
@@ -530,6 +545,7 @@ bool TOverview::Restore(std::string_view snapshot)
     }
     if (!r.GetCount(count, 8))
         return false;
+    s.plainAddresses.Reserve(static_cast<size_t>(count));
     for (std::uint64_t i = 0, key = 0; i < count; ++i) {
         if (!r.Get(key) || key > 0xFFFFFFFFU || !s.plainAddresses.Insert(key))
             return false;
@@ -547,6 +563,7 @@ bool TOverview::Restore(std::string_view snapshot)
     }
     if (!r.GetCount(count, 8))
         return false;
+    s.pageUsers.Reserve(static_cast<size_t>(count));
     for (std::uint64_t i = 0, key = 0; i < count; ++i) {
         if (!r.Get(key) || (key >> 32) >= pages || (key & 0xFFFFFFFFU) >= users || !s.pageUsers.Insert(key))
             return false;
