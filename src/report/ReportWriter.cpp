@@ -196,50 +196,87 @@ struct TDayPage
 
 enum class TPageOutcome { kWritten, kSame, kRecognised };
 
-/**
- * What the report needs of every record, gathered in one walk over the records in their
- * order: each record's view count and the records of each day. A figure that needs every
- * record once, in order, belongs in this walk.
- */
+/** What the report needs of every record: each record's view count and the records of each day. */
 struct TRecordPass
 {
-    explicit TRecordPass(const TRecordView& records)
-    {
-        const int count = records.Count();
-        views.resize(static_cast<size_t>(count));
-        TTextNumbers users;
-        std::vector<int> seen; // records so far per user
-        std::unordered_map<int, size_t> dayAt;
-        int lastKey = 0;
-        TDayPage* lastDay = nullptr;
-        for (int i = 0; i < count; ++i) {
-            const TLog& record = records.Get(i);
-            const auto [user, newUser] = users.Number(record.UserID());
-            if (newUser)
-                seen.push_back(0);
-            views[static_cast<size_t>(i)] = ++seen[user];
-            const int key = DayKey(record);
-            if (!lastDay || key != lastKey) {
-                const auto [it, added] = dayAt.try_emplace(key, days.size());
-                if (added)
-                    days.emplace_back();
-                lastKey = key;
-                lastDay = &days[it->second];
-            }
-            lastDay->indexes.push_back(i);
-        }
-        // A page lists its records newest first, and the pages are written in the order
-        // of their newest records, newest first: a day occurring in separate runs of an
-        // unsorted list is one page all the same.
-        for (auto& day : days)
-            std::reverse(day.indexes.begin(), day.indexes.end());
-        std::sort(days.begin(), days.end(),
-                  [](const TDayPage& a, const TDayPage& b) { return a.indexes.front() > b.indexes.front(); });
-    }
-
     /** For every record, how many records up to and including it share its user ID. */
     std::vector<int> views;
     std::vector<TDayPage> days;
+};
+
+/**
+ * Fills in views the view counts of the records whose user ID falls in part (0 to parts-1)
+ * of the user IDs, told apart by their hash: the records of one user ID are all in one part,
+ * so that the parts can be counted by threads of their own. views has a slot per record.
+ */
+void CountViews(const TRecordView& records, unsigned part, unsigned parts, std::vector<int>& views)
+{
+    TTextNumbers users;
+    std::vector<int> seen; // records so far per user
+    const int count = records.Count();
+    for (int i = 0; i < count; ++i) {
+        const std::string_view user = records.Get(i).UserID();
+        const std::uint64_t hash = HashBytes(user);
+        if (parts > 1 && (hash >> 40) % parts != part)
+            continue;
+        const auto [number, added] = users.Number(user, hash);
+        if (added)
+            seen.push_back(0);
+        views[static_cast<size_t>(i)] = ++seen[number];
+    }
+}
+
+/**
+ * The records of each day, newest first, in the order of the days' newest records, newest
+ * first: a day occurring in separate runs of an unsorted list is one page all the same.
+ */
+std::vector<TDayPage> GroupDays(const TRecordView& records)
+{
+    std::vector<TDayPage> days;
+    std::unordered_map<int, size_t> dayAt;
+    int lastKey = 0;
+    TDayPage* lastDay = nullptr;
+    const int count = records.Count();
+    for (int i = 0; i < count; ++i) {
+        const int key = DayKey(records.Get(i));
+        if (!lastDay || key != lastKey) {
+            const auto [it, added] = dayAt.try_emplace(key, days.size());
+            if (added)
+                days.emplace_back();
+            lastKey = key;
+            lastDay = &days[it->second];
+        }
+        lastDay->indexes.push_back(i);
+    }
+    for (auto& day : days)
+        std::reverse(day.indexes.begin(), day.indexes.end());
+    std::sort(days.begin(), days.end(),
+              [](const TDayPage& a, const TDayPage& b) { return a.indexes.front() > b.indexes.front(); });
+    return days;
+}
+
+/** A flag one thread raises and others wait for. */
+class TSignal
+{
+public:
+    void Raise()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_raised = true;
+        }
+        m_raisedNow.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_raisedNow.wait(lock, [&] { return m_raised; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_raisedNow;
+    bool m_raised = false;
 };
 
 /**
@@ -363,11 +400,30 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
 
     // The pages' plan: their records, view counts and navigation blocks. The blocks are
     // built once per month, so that the page writers only read them.
+    // When the last report kept the overview's counts, taking them up leaves the overview's
+    // worker time to spare at the start: it counts the views of half the user IDs then.
+    const std::string overviewCachePath = JoinPath(appDir, TOverviewCache::kFileName);
+    const unsigned workerCount = WorkerCount(workers);
+    const unsigned overviewWorker = workerCount > 1 ? 1 : 0;
+    const bool viewsShared = overviewWorker != 0 && FileExists(overviewCachePath);
+    std::atomic<bool> sharedViewsTaken {false};
+    TSignal sharedViewsCounted;
+    std::vector<int> views(static_cast<size_t>(count)); // each worker fills its records' slots
     std::optional<TRecordPass> planned;
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> blocks;
     std::vector<std::exception_ptr> failures; // one per day
     auto planPages = [&] {
-        TRecordPass& pass = planned.emplace(records);
+        CountViews(records, 0, viewsShared ? 2 : 1, views);
+        std::vector<TDayPage> days = GroupDays(records);
+        // The other half: counted by the overview's worker unless it has not come to it
+        // (a thread that could not be started runs its job after this one).
+        if (viewsShared) {
+            if (!sharedViewsTaken.exchange(true))
+                CountViews(records, 1, 2, views);
+            else
+                sharedViewsCounted.Wait();
+        }
+        TRecordPass& pass = planned.emplace(TRecordPass {std::move(views), std::move(days)});
         const TNavigation navigation(records);
         for (auto& day : pass.days) {
             day.timeText = records.Get(day.indexes.front()).AccessTimeText();
@@ -428,8 +484,6 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     // less than one per worker merged); then both write pages, taking the days in turn,
     // newest first. Only the first worker reports progress, as the shell's progress display
     // belongs to its thread.
-    const unsigned workerCount = WorkerCount(workers);
-    const unsigned overviewWorker = workerCount > 1 ? 1 : 0;
     TOverview overview(crawlers);
     int overviewCounted = 0;
     std::mutex planMutex;
@@ -460,9 +514,20 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
             if (planFailure)
                 std::rethrow_exception(planFailure);
         }
+        if (worker == overviewWorker && viewsShared && !sharedViewsTaken.exchange(true)) {
+            // The first worker waits for these views whatever happens.
+            try {
+                CountViews(records, 1, 2, views);
+            } catch (...) {
+                failed = true;
+                sharedViewsCounted.Raise();
+                throw;
+            }
+            sharedViewsCounted.Raise();
+        }
         if (worker == overviewWorker) {
             try {
-                overviewCounted = CountOverview(records, overview, JoinPath(appDir, TOverviewCache::kFileName),
+                overviewCounted = CountOverview(records, overview, overviewCachePath,
                                                 TOverviewCache::FingerprintOf(crawlers), [&](int counted) {
                                                     done += static_cast<std::uint64_t>(counted);
                                                     if (worker == 0 && progress)

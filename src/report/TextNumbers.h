@@ -63,11 +63,13 @@ class TTextNumbers
 {
 public:
     /** The number of text, and whether it is new. */
-    std::pair<std::uint32_t, bool> Number(std::string_view text)
+    std::pair<std::uint32_t, bool> Number(std::string_view text) { return Number(text, HashBytes(text)); }
+
+    /** The same, with text's HashBytes worked out beforehand. */
+    std::pair<std::uint32_t, bool> Number(std::string_view text, std::uint64_t hash)
     {
         if ((Size() + 1) * 2 > m_slots.size())
             Grow();
-        const std::uint64_t hash = HashBytes(text);
         const std::uint64_t tag = hash & ~std::uint64_t {0xFFFFFFFF};
         size_t slot = hash & (m_slots.size() - 1);
         while (const std::uint64_t stored = m_slots[slot]) {
