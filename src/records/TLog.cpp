@@ -367,6 +367,33 @@ void TLog::Assign(FieldIndex index, std::string_view text)
     std::memcpy(m_text - TRecordText::kEndsBytes, ends.data(), TRecordText::kEndsBytes);
 }
 
+void TLog::AssignFields(const std::string_view* texts, int count)
+{
+    TEnds ends {};
+    size_t size = 0;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (i < count)
+            size += texts[i].size();
+        if (size > std::numeric_limits<std::uint32_t>::max())
+            throw std::length_error("record too long");
+        ends[static_cast<size_t>(i)] = static_cast<std::uint32_t>(size);
+    }
+    if (!(m_storage & kOwned) || size > Capacity()) {
+        // A working record grows by doubling, to be filled line after line without new buffers.
+        const size_t capacity = std::max({size, (m_storage & kOwned) ? 2 * Capacity() : 0, size_t {64}});
+        char* buffer = NewOwnedText(capacity);
+        Release();
+        m_text = buffer;
+        m_storage = kOwned | kEndsBeforeText;
+    }
+    char* at = m_text;
+    for (int i = 0; i < count; ++i) {
+        TRecordText::CopyBytes(at, texts[i].data(), texts[i].size());
+        at += texts[i].size();
+    }
+    std::memcpy(m_text - TRecordText::kEndsBytes, ends.data(), TRecordText::kEndsBytes);
+}
+
 void TLog::SetDigits(FieldIndex index, std::string_view text)
 {
     m_error = false;
@@ -442,58 +469,46 @@ void TlumoLog::ParseLine(std::string_view line)
         m_error = true;
         return;
     }
-    // Walk the TAB-separated items as SplitToList yields them: a TAB at the very end
-    // of the line adds no item.
-    int i = 0;
+    // The TAB-separated items as SplitToList yields them (a TAB at the very end of the line
+    // adds no item); items after the twelfth are ignored.
+    std::array<std::string_view, kFieldCount + 1> items;
+    int count = 0;
     std::string_view rest = line;
-    while (!rest.empty() && i <= kExtra + 1) {
+    while (!rest.empty() && count <= kExtra + 1) {
         const auto tab = rest.find('\t');
-        const std::string_view item = rest.substr(0, tab);
+        items[static_cast<size_t>(count++)] = rest.substr(0, tab);
         rest = tab == std::string_view::npos ? std::string_view() : rest.substr(tab + 1);
-        switch (i) {
-        case 0:
-            SetAccessTime(item);
+    }
+    SetAccessTime(items[0]);
+    if (m_error)
+        return;
+    // The fields in order, each checked as its setter checks it: the first refused ends the
+    // line, and the fields before it are kept. All are then set at once.
+    int kept = 0;
+    for (; kept < count - 1; ++kept) {
+        const std::string_view text = items[static_cast<size_t>(kept) + 1];
+        bool valid = true;
+        switch (kept) {
+        case kNumber:
+        case kScreenWidth:
+        case kScreenHeight:
+        case kColorBits:
+            valid = IsNumeric(text);
             break;
-        case 1:
-            SetNumber(item);
-            break;
-        case 2:
-            SetUserID(item);
-            break;
-        case 3:
-            SetIP(item);
-            break;
-        case 4:
-            SetHostName(item);
-            break;
-        case 5:
-            SetAnalysisPage(item);
-            break;
-        case 6:
-            SetReferer(item);
-            break;
-        case 7:
-            SetBrowser(item);
-            break;
-        case 8:
-            SetScreenWidth(item);
-            break;
-        case 9:
-            SetScreenHeight(item);
-            break;
-        case 10:
-            SetColorBits(item);
+        case kIP:
+            valid = IsDottedAddress(text);
             break;
         default:
-            SetExtra(item);
-            return; // items after the twelfth are ignored
+            break;
         }
-        if (m_error)
-            return;
-        ++i;
+        if (!valid) {
+            m_error = true;
+            break;
+        }
     }
+    AssignFields(items.data() + 1, kept);
     // A line that ends before the colour depth lacks a checked field.
-    if (i <= 10)
+    if (count <= kColorBits + 1)
         m_error = true;
 }
 

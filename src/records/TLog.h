@@ -124,6 +124,11 @@ protected:
         return std::string_view(m_text + start, m_ends[main] - start);
     }
     void Assign(FieldIndex index, std::string_view text);
+    /**
+     * Sets the first count fields to texts and empties the others, at once; texts must not
+     * lie in the record's own text.
+     */
+    void AssignFields(const std::string_view* texts, int count);
     void SetDigits(FieldIndex index, std::string_view text);
     /** Empties every field and clears Error; the time goes back to the time base. */
     void Reset();
