@@ -196,14 +196,6 @@ struct TDayPage
 
 enum class TPageOutcome { kWritten, kSame, kRecognised };
 
-/** What the report needs of every record: each record's view count and the records of each day. */
-struct TRecordPass
-{
-    /** For every record, how many records up to and including it share its user ID. */
-    std::vector<int> views;
-    std::vector<TDayPage> days;
-};
-
 /**
  * Fills in views the view counts of the records whose user ID falls in part (0 to parts-1)
  * of the user IDs, told apart by their hash: the records of one user ID are all in one part,
@@ -277,6 +269,130 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_raisedNow;
     bool m_raised = false;
+};
+
+/**
+ * The day pages of one report: planned once from the records, their view counts and their
+ * days, then each written, or recognised as unchanged, by whichever worker takes its day.
+ */
+class TDayPages
+{
+public:
+    TDayPages(const TRecordView& records, const std::string& appDir, const std::string& htmlDir)
+        : m_records(records)
+        , m_htmlDir(htmlDir)
+        , m_tableLines(ReadLines(JoinPath(appDir, "tablehtml.ini")))
+        , m_table(AnalyseTable(m_tableLines))
+        , m_pageTemplate(ReadLines(JoinPath(appDir, "newpage.html")))
+        , m_lastReport(JoinPath(appDir, TWrittenPages::kFileName), htmlDir)
+    {
+        while (m_marker < m_pageTemplate.size() && m_pageTemplate[m_marker] != kMarkerLine)
+            ++m_marker;
+        // What every page is made of besides its own records and navigation.
+        m_common.Add(kPageFormat);
+        m_common.Add(kVersion);
+        for (const auto& lines : {m_tableLines, m_pageTemplate}) {
+            m_common.Add(lines.size());
+            for (const auto& line : lines)
+                m_common.Add(line);
+        }
+    }
+
+    const std::vector<std::string>& PageTemplate() const { return m_pageTemplate; }
+    size_t Marker() const { return m_marker; }
+    std::vector<TDayPage>& Days() { return m_days; }
+
+    /**
+     * Takes the records' view counts and days (GroupDays), gives each day its page's path
+     * and navigation, and checks that every page may be written, the overview's too: a
+     * page the user made read-only stops the report before any page changes.
+     */
+    void Plan(std::vector<int> views, std::vector<TDayPage> days)
+    {
+        m_views = std::move(views);
+        m_days = std::move(days);
+        // The navigation blocks are built once per month, so that the writers only read them.
+        const TNavigation navigation(m_records);
+        for (auto& day : m_days) {
+            day.timeText = m_records.Get(day.indexes.front()).AccessTimeText();
+            day.name = DateTextDate(day.timeText) + ".html";
+            day.path = JoinPath(m_htmlDir, day.name);
+            auto [it, added] = m_blocks.try_emplace({DateTextYear(day.timeText), DateTextMonth(day.timeText)});
+            if (added)
+                navigation.Build(day.timeText, it->second);
+            day.navigation = &it->second;
+        }
+        for (const auto& day : m_days)
+            CheckWritable(day.path);
+        CheckWritable(JoinPath(m_htmlDir, kOverviewPageName));
+    }
+
+    /**
+     * Writes the page of day, built in page, unless the last report wrote it from the same
+     * input and nobody touched it since, or it is already there with the same bytes.
+     */
+    TPageOutcome Write(TDayPage& day, std::string& page) const
+    {
+        TFingerprint fingerprint = m_common;
+        fingerprint.Add(day.name);
+        fingerprint.Add(day.navigation->size());
+        for (const auto& line : *day.navigation)
+            fingerprint.Add(line);
+        for (const int i : day.indexes) {
+            fingerprint.Add(static_cast<std::uint64_t>(m_views[static_cast<size_t>(i)]));
+            fingerprint.Add(m_records.Get(i));
+        }
+        day.fingerprint = fingerprint.Text();
+        if (m_lastReport.Holds(day.name, day.fingerprint)) {
+            day.identity.Take(day.path);
+            return TPageOutcome::kRecognised;
+        }
+        page.clear();
+        for (size_t k = 0; k < m_marker; ++k)
+            AppendLine(page, m_pageTemplate[k]);
+        for (const auto& line : *day.navigation)
+            AppendLine(page, line);
+        AppendLine(page, "<hr>");
+        for (const int i : day.indexes)
+            AppendTable(page, m_table, m_records.Get(i), m_views[static_cast<size_t>(i)]);
+        AppendLine(page, "<hr>");
+        for (const auto& line : *day.navigation)
+            AppendLine(page, line);
+        for (size_t k = m_marker; k < m_pageTemplate.size(); ++k)
+            AppendLine(page, m_pageTemplate[k]);
+        // A page can always be written again, so the rename alone makes it durable.
+        const bool written = WriteFileIfChanged(day.path, page);
+        day.identity.Take(day.path);
+        return written ? TPageOutcome::kWritten : TPageOutcome::kSame;
+    }
+
+    /** Keeps what the pages were made of for the next report (see WrittenPages.h). */
+    void Remember()
+    {
+        std::unordered_map<std::string, TWrittenPages::TEntry> written;
+        for (auto& day : m_days) {
+            if (day.identity.size >= 0)
+                written.insert_or_assign(day.name, TWrittenPages::TEntry {std::move(day.fingerprint), day.identity});
+        }
+        try {
+            m_lastReport.Save(written);
+        } catch (const std::exception&) {
+            // Only a shortcut for the next report: the pages are written all the same.
+        }
+    }
+
+private:
+    const TRecordView& m_records;
+    std::string m_htmlDir;
+    std::vector<std::string> m_tableLines;
+    std::vector<TTemplateLine> m_table;
+    std::vector<std::string> m_pageTemplate;
+    size_t m_marker = 0;
+    TFingerprint m_common;
+    TWrittenPages m_lastReport;
+    std::vector<int> m_views; // for every record, how many records up to it share its user ID
+    std::vector<TDayPage> m_days;
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> m_blocks; // by year and month
 };
 
 /**
@@ -373,9 +489,7 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     const std::string appDir = GetAppDir();
     const std::string htmlDir = ReportDir();
     ForceDirectory(htmlDir);
-    const auto tableLines = ReadLines(JoinPath(appDir, "tablehtml.ini"));
-    const auto table = AnalyseTable(tableLines);
-    const auto pageTemplate = ReadLines(JoinPath(appDir, "newpage.html"));
+    TDayPages pages(records, appDir, htmlDir);
     const TCrawlerList crawlers = TCrawlerList::Load();
 
     TReportSummary summary;
@@ -383,35 +497,34 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     if (count == 0)
         return summary;
 
-    size_t marker = 0;
-    while (marker < pageTemplate.size() && pageTemplate[marker] != kMarkerLine)
-        ++marker;
-
-    // What every page is made of besides its own records and navigation.
-    TFingerprint common;
-    common.Add(kPageFormat);
-    common.Add(kVersion);
-    for (const auto& lines : {tableLines, pageTemplate}) {
-        common.Add(lines.size());
-        for (const auto& line : lines)
-            common.Add(line);
-    }
-    const TWrittenPages lastReport(JoinPath(appDir, TWrittenPages::kFileName), htmlDir);
-
-    // The pages' plan: their records, view counts and navigation blocks. The blocks are
-    // built once per month, so that the page writers only read them.
-    // When the last report kept the overview's counts, taking them up leaves the overview's
-    // worker time to spare at the start: it counts the views of half the user IDs then.
+    // Two workers from the start. The first works out the records' view counts and days
+    // and plans the pages; the second counts the overview's figures over all records (one
+    // counter in record order costs less than one per worker merged) and writes the
+    // overview page once the plan stands; then both write day pages, taking the days in
+    // turn, newest first. When the last report kept the overview's counts, taking them up
+    // leaves the second worker time to spare at the start: it counts the views of half the
+    // user IDs then. Only the first worker reports progress, as the shell's progress
+    // display belongs to its thread.
     const std::string overviewCachePath = JoinPath(appDir, TOverviewCache::kFileName);
     const unsigned workerCount = WorkerCount(workers);
     const unsigned overviewWorker = workerCount > 1 ? 1 : 0;
     const bool viewsShared = overviewWorker != 0 && FileExists(overviewCachePath);
+    std::vector<int> views(static_cast<size_t>(count)); // each worker fills its records' slots
     std::atomic<bool> sharedViewsTaken {false};
     TSignal sharedViewsCounted;
-    std::vector<int> views(static_cast<size_t>(count)); // each worker fills its records' slots
-    std::optional<TRecordPass> planned;
-    std::map<std::pair<std::string, std::string>, std::vector<std::string>> blocks;
+    TSignal planned;
+    TOverview overview(crawlers);
+    int overviewCounted = 0;
     std::vector<std::exception_ptr> failures; // one per day
+    std::atomic<bool> failed {false};
+    std::atomic<size_t> nextDay {0};
+    std::atomic<std::uint64_t> done {0};
+    std::atomic<int> unchanged {0};
+    std::atomic<int> recognised {0};
+    // Progress is told in records: each record is counted once for the overview and once
+    // for its page, so the work done is half the sum.
+    const auto total = static_cast<std::uint64_t>(count);
+
     auto planPages = [&] {
         CountViews(records, 0, viewsShared ? 2 : 1, views);
         std::vector<TDayPage> days = GroupDays(records);
@@ -423,148 +536,33 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
             else
                 sharedViewsCounted.Wait();
         }
-        TRecordPass& pass = planned.emplace(TRecordPass {std::move(views), std::move(days)});
-        const TNavigation navigation(records);
-        for (auto& day : pass.days) {
-            day.timeText = records.Get(day.indexes.front()).AccessTimeText();
-            day.name = DateTextDate(day.timeText) + ".html";
-            day.path = JoinPath(htmlDir, day.name);
-            auto [it, added] = blocks.try_emplace({DateTextYear(day.timeText), DateTextMonth(day.timeText)});
-            if (added)
-                navigation.Build(day.timeText, it->second);
-            day.navigation = &it->second;
-        }
-        // A page the user made read-only stops the report before any page changes.
-        for (const auto& day : pass.days)
-            CheckWritable(day.path);
-        CheckWritable(JoinPath(htmlDir, kOverviewPageName));
-        failures.resize(pass.days.size());
+        pages.Plan(std::move(views), std::move(days));
+        failures.resize(pages.Days().size());
     };
-
-    auto writePage = [&](TDayPage& day, std::string& page) {
-        TFingerprint fingerprint = common;
-        fingerprint.Add(day.name);
-        const TRecordPass& pass = *planned;
-        fingerprint.Add(day.navigation->size());
-        for (const auto& line : *day.navigation)
-            fingerprint.Add(line);
-        for (const int i : day.indexes) {
-            fingerprint.Add(static_cast<std::uint64_t>(pass.views[static_cast<size_t>(i)]));
-            fingerprint.Add(records.Get(i));
-        }
-        day.fingerprint = fingerprint.Text();
-        // A page the last report wrote from the same input, and that nobody touched since,
-        // is left alone without being built.
-        if (lastReport.Holds(day.name, day.fingerprint)) {
-            day.identity.Take(day.path);
-            return TPageOutcome::kRecognised;
-        }
-        page.clear();
-        for (size_t k = 0; k < marker; ++k)
-            AppendLine(page, pageTemplate[k]);
-        for (const auto& line : *day.navigation)
-            AppendLine(page, line);
-        AppendLine(page, "<hr>");
-        for (const int i : day.indexes)
-            AppendTable(page, table, records.Get(i), pass.views[static_cast<size_t>(i)]);
-        AppendLine(page, "<hr>");
-        for (const auto& line : *day.navigation)
-            AppendLine(page, line);
-        for (size_t k = marker; k < pageTemplate.size(); ++k)
-            AppendLine(page, pageTemplate[k]);
-        // A page can always be written again, so the rename alone makes it durable; a
-        // page that is already there as it would be written is left alone.
-        const bool written = WriteFileIfChanged(day.path, page);
-        day.identity.Take(day.path);
-        return written ? TPageOutcome::kWritten : TPageOutcome::kSame;
-    };
-
-    // The overview needs no plan: while the first worker plans the pages, the second
-    // counts the overview's figures over all records (one counter in record order costs
-    // less than one per worker merged); then both write pages, taking the days in turn,
-    // newest first. Only the first worker reports progress, as the shell's progress display
-    // belongs to its thread.
-    TOverview overview(crawlers);
-    int overviewCounted = 0;
-    std::mutex planMutex;
-    std::condition_variable planDone;
-    bool planEnded = false;
-    std::atomic<bool> failed {false};
-    std::atomic<size_t> nextDay {0};
-    std::atomic<std::uint64_t> done {0};
-    std::atomic<int> unchanged {0};
-    std::atomic<int> recognised {0};
-    // Progress is told in records: each record is counted once for the overview and once
-    // for its page, so the work done is half the sum.
-    const auto total = static_cast<std::uint64_t>(count);
-    const auto jobErrors = RunWorkers(workerCount, [&](unsigned worker) {
-        if (worker == 0) {
-            std::exception_ptr planFailure;
-            try {
-                planPages();
-            } catch (...) {
-                planFailure = std::current_exception();
-                failed = true;
-            }
-            {
-                const std::lock_guard lock(planMutex);
-                planEnded = true;
-            }
-            planDone.notify_all();
-            if (planFailure)
-                std::rethrow_exception(planFailure);
-        }
-        if (worker == overviewWorker && viewsShared && !sharedViewsTaken.exchange(true)) {
-            // The first worker waits for these views whatever happens.
-            try {
-                CountViews(records, 1, 2, views);
-            } catch (...) {
-                failed = true;
-                sharedViewsCounted.Raise();
-                throw;
-            }
+    auto countOverview = [&](unsigned worker) {
+        if (viewsShared && !sharedViewsTaken.exchange(true)) {
+            CountViews(records, 1, 2, views);
             sharedViewsCounted.Raise();
         }
-        if (worker == overviewWorker) {
-            try {
-                overviewCounted = CountOverview(records, overview, overviewCachePath,
-                                                TOverviewCache::FingerprintOf(crawlers), [&](int counted) {
-                                                    done += static_cast<std::uint64_t>(counted);
-                                                    if (worker == 0 && progress)
-                                                        progress(done / 2, total);
-                                                    return !failed;
-                                                });
-            } catch (...) {
-                failed = true;
-                throw;
-            }
-        }
-        if (worker != 0) {
-            std::unique_lock lock(planMutex);
-            planDone.wait(lock, [&] { return planEnded; });
-        }
-        if (worker == overviewWorker && !failed) {
-            // The counts are whole and the pages checked: the overview page is written
-            // while the other worker goes on with the day pages.
-            try {
-                summary.overviewPage = WriteOverviewPage(overview.Figures(), pageTemplate, marker, htmlDir);
-            } catch (...) {
-                failed = true;
-                throw;
-            }
-        }
-        if (failed)
-            return;
-        const size_t dayCount = planned->days.size();
+        overviewCounted = CountOverview(records, overview, overviewCachePath, TOverviewCache::FingerprintOf(crawlers),
+                                        [&](int counted) {
+                                            done += static_cast<std::uint64_t>(counted);
+                                            if (worker == 0 && progress)
+                                                progress(done / 2, total);
+                                            return !failed;
+                                        });
+    };
+    auto writeDays = [&](unsigned worker) {
+        std::vector<TDayPage>& days = pages.Days();
         std::string page;
-        for (size_t d = nextDay++; d < dayCount && !failed; d = nextDay++) {
+        for (size_t d = nextDay++; d < days.size() && !failed; d = nextDay++) {
             try {
-                const TPageOutcome outcome = writePage(planned->days[d], page);
+                const TPageOutcome outcome = pages.Write(days[d], page);
                 if (outcome != TPageOutcome::kWritten)
                     ++unchanged;
                 if (outcome == TPageOutcome::kRecognised)
                     ++recognised;
-                done += planned->days[d].indexes.size();
+                done += days[d].indexes.size();
                 if (worker == 0 && progress)
                     progress(done / 2, total);
             } catch (...) {
@@ -572,6 +570,38 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
                 failed = true;
             }
         }
+    };
+    // Runs a step of a worker: a step that fails stops the others at their next step, and
+    // the signal another worker may wait for is raised whatever happens.
+    auto runStep = [&](auto&& job, TSignal* raiseAfter) {
+        try {
+            job();
+        } catch (...) {
+            failed = true;
+            if (raiseAfter)
+                raiseAfter->Raise();
+            throw;
+        }
+        if (raiseAfter)
+            raiseAfter->Raise();
+    };
+    const auto jobErrors = RunWorkers(workerCount, [&](unsigned worker) {
+        if (worker == 0)
+            runStep(planPages, &planned);
+        if (worker == overviewWorker) {
+            runStep([&] { countOverview(worker); }, viewsShared ? &sharedViewsCounted : nullptr);
+            planned.Wait();
+            if (!failed)
+                runStep(
+                    [&] {
+                        summary.overviewPage
+                            = WriteOverviewPage(overview.Figures(), pages.PageTemplate(), pages.Marker(), htmlDir);
+                    },
+                    nullptr);
+        }
+        planned.Wait();
+        if (!failed)
+            writeDays(worker);
     });
     // The plan and the overview come before any page; days are taken in order, so the
     // first failure among them is the one a single thread meets.
@@ -585,25 +615,13 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     }
     if (progress)
         progress(total, total);
-    TRecordPass& pass = *planned;
-    const size_t dayCount = pass.days.size();
-    summary.pagesWritten = static_cast<int>(dayCount);
+    summary.pagesWritten = static_cast<int>(pages.Days().size());
     summary.pagesUnchanged = unchanged;
     summary.pagesRecognised = recognised;
     summary.overviewRecordsCounted = overviewCounted;
-    std::unordered_map<std::string, TWrittenPages::TEntry> written;
-    for (auto& day : pass.days) {
-        if (day.identity.size >= 0)
-            written.insert_or_assign(day.name, TWrittenPages::TEntry {std::move(day.fingerprint), day.identity});
-    }
-    try {
-        lastReport.Save(written);
-    } catch (const std::exception&) {
-        // Only a shortcut for the next report: the pages are written all the same.
-    }
-
+    pages.Remember();
     // The pages are in the order of their newest records: the first holds the last record.
-    summary.newestPage = pass.days.front().path;
+    summary.newestPage = pages.Days().front().path;
     if (openAfter)
         shell.ExecuteFile(summary.newestPage);
     return summary;
