@@ -433,6 +433,16 @@ public:
         std::uint64_t count = 0;
         if (!GetCount(count, sizeof(std::uint64_t)))
             return false;
+        // Room for them all first: a look ahead at their sizes.
+        TSnapshotReader ahead = *this;
+        size_t bytes = 0;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::string_view text;
+            if (!ahead.GetText(text))
+                return false;
+            bytes += text.size();
+        }
+        texts.Reserve(static_cast<size_t>(count), bytes);
         for (std::uint64_t i = 0; i < count; ++i) {
             std::string_view text;
             if (!GetText(text) || !texts.Number(text).second)
@@ -454,6 +464,13 @@ std::string TOverview::Snapshot() const
 {
     const TState& s = *m_state;
     std::string out = kSnapshotMagic;
+    // Room for it all at once: the texts and a few numbers for each value.
+    size_t size = s.days.size() * 28 + (s.plainAddresses.Size() + s.pageUsers.Size()) * 8 + s.screens.Size() * 16;
+    for (const TTextNumbers* texts : {&s.browsers, &s.users, &s.otherAddresses, &s.pages, &s.referrers, &s.hosts})
+        size += texts->Bytes() + texts->Size() * 32;
+    for (const TUserDays& user : s.userDays)
+        size += user.days.size() * 4;
+    out.reserve(out.size() + size);
     TSnapshotWriter w(out);
     w.Put<std::int64_t>(s.records);
     w.Put<std::uint64_t>(s.days.size());

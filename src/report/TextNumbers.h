@@ -87,16 +87,30 @@ public:
         return {id, true};
     }
     size_t Size() const { return m_ends.size(); }
+    /** The bytes of all the texts. */
+    size_t Bytes() const { return m_bytes.size(); }
     std::string_view Text(std::uint32_t id) const
     {
         const size_t start = id == 0 ? 0 : m_ends[id - 1];
         return std::string_view(m_bytes).substr(start, m_ends[id] - start);
     }
 
-private:
-    void Grow()
+    /** Makes room for count more texts of bytes bytes in all, so that numbering them never grows the table. */
+    void Reserve(size_t count, size_t bytes)
     {
-        std::vector<std::uint64_t> slots(std::max<size_t>(64, m_slots.size() * 2));
+        m_bytes.reserve(m_bytes.size() + bytes);
+        m_ends.reserve(m_ends.size() + count);
+        size_t slots = std::max<size_t>(64, m_slots.size());
+        while ((Size() + count + 1) * 2 > slots)
+            slots *= 2;
+        if (slots > m_slots.size())
+            Grow(slots);
+    }
+
+private:
+    void Grow(size_t size = 0)
+    {
+        std::vector<std::uint64_t> slots(size != 0 ? size : std::max<size_t>(64, m_slots.size() * 2));
         for (const std::uint64_t stored : m_slots) {
             if (!stored)
                 continue;
