@@ -20,6 +20,26 @@ inline std::uint64_t Word(const char* p)
     return w;
 }
 
+inline std::uint64_t Word4(const char* p)
+{
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+/** Whether a and b hold the same bytes; short texts are compared without a call. */
+inline bool SameBytes(std::string_view a, std::string_view b)
+{
+    const size_t n = a.size();
+    if (n != b.size())
+        return false;
+    if (n >= 8 && n <= 16)
+        return Word(a.data()) == Word(b.data()) && Word(a.data() + n - 8) == Word(b.data() + n - 8);
+    if (n >= 4 && n < 8)
+        return Word4(a.data()) == Word4(b.data()) && Word4(a.data() + n - 4) == Word4(b.data() + n - 4);
+    return n == 0 || std::memcmp(a.data(), b.data(), n) == 0;
+}
+
 } // namespace text_numbers
 
 /**
@@ -40,12 +60,18 @@ inline std::uint64_t HashBytes(std::string_view s)
             b = (b ^ text_numbers::Word(p + n - 16)) * 0xC4CEB9FE1A85EC53ULL;
             c = (c ^ text_numbers::Word(p + n - 8)) * 0x94D049BB133111EBULL;
         }
-    } else {
-        std::uint64_t w[3] = {0, 0, 0};
-        std::memcpy(w, p, n);
-        a ^= w[0];
-        b ^= w[1];
-        c ^= w[2];
+    } else if (n >= 8) {
+        // Words from both ends, overlapping: with the length, they still tell every byte.
+        a ^= text_numbers::Word(p);
+        b ^= text_numbers::Word(p + n - 8);
+        if (n > 16)
+            c ^= text_numbers::Word(p + 8);
+    } else if (n >= 4) {
+        a ^= text_numbers::Word4(p) | text_numbers::Word4(p + n - 4) << 32;
+    } else if (n > 0) {
+        a ^= static_cast<std::uint64_t>(static_cast<unsigned char>(p[0]))
+            | static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8
+            | static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
     }
     std::uint64_t h = (a * 0xBF58476D1CE4E5B9ULL) ^ (b * 0x94D049BB133111EBULL) ^ (c * 0xFF51AFD7ED558CCDULL);
     h ^= h >> 29;
@@ -75,7 +101,7 @@ public:
         while (const std::uint64_t stored = m_slots[slot]) {
             if ((stored & ~std::uint64_t {0xFFFFFFFF}) == tag) {
                 const auto id = static_cast<std::uint32_t>(stored) - 1;
-                if (Text(id) == text)
+                if (text_numbers::SameBytes(Text(id), text))
                     return {id, false};
             }
             slot = (slot + 1) & (m_slots.size() - 1);
