@@ -44,15 +44,16 @@ public:
     /** Whether the page name in the folder is the one the list holds with fingerprint. */
     bool Holds(const std::string& name, const std::string& fingerprint) const;
 
-    /**
-     * Replaces the list by entries (name to fingerprint and identity) and the entries read
-     * for other names, beside and renamed.
-     */
+    /** What the list holds of a page. */
     struct TEntry
     {
         std::string fingerprint;
         TFileIdentity identity;
     };
+    /**
+     * Replaces the list by entries (name to fingerprint and identity) and the entries read
+     * for other names, beside and renamed.
+     */
     void Save(const std::unordered_map<std::string, TEntry>& entries) const;
 
 private:
