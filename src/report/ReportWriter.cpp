@@ -434,11 +434,14 @@ int CountOverview(const TRecordView& records, TOverview& overview, const std::st
     if (from > 0 && !counted(from))
         return 0;
 
+    // Counts taken up are kept again only once the records after them come to a thirty-
+    // second of all: counting a few days more costs less than keeping the counts anew.
+    const bool keepAgain = from == 0 || keep - from > count / 32;
     constexpr int kStep = 0x10000;
     for (int start = from; start < count; start += kStep) {
         const int end = std::min(count, start + kStep);
         for (int i = start; i < end; ++i) {
-            if (i == keep && keep > from && hashedTo == keep) {
+            if (i == keep && keep > from && hashedTo == keep && keepAgain) {
                 try {
                     TOverviewCache::Save(cachePath, crawlersFingerprint, static_cast<std::uint64_t>(keep), hashed,
                                          overview.Snapshot());
