@@ -24,10 +24,13 @@ std::vector<std::exception_ptr> RunWorkers(unsigned count, const std::function<v
     };
     std::vector<std::thread> threads;
     std::vector<unsigned> leftOver;
+    threads.reserve(count);
+    leftOver.reserve(count);
     for (unsigned k = 1; k < count; ++k) {
         try {
             threads.emplace_back(run, k);
-        } catch (const std::system_error&) {
+        } catch (...) {
+            // No thread (or no memory for one): the job is the calling thread's.
             leftOver.push_back(k);
         }
     }
