@@ -491,7 +491,37 @@ void TAtomicFile::WriteLine(std::string_view line)
     Write("\r\n");
 }
 
-void TAtomicFile::Commit()
+bool TFileIdentity::TakeOpen(int fd)
+{
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        size = -1;
+        return false;
+    }
+    device = static_cast<std::uint64_t>(st.st_dev);
+    inode = static_cast<std::uint64_t>(st.st_ino);
+    size = static_cast<std::int64_t>(st.st_size);
+    modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+bool TFileIdentity::Take(const std::string& path)
+{
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        size = -1;
+        return false;
+    }
+    device = static_cast<std::uint64_t>(st.st_dev);
+    inode = static_cast<std::uint64_t>(st.st_ino);
+    size = static_cast<std::int64_t>(st.st_size);
+    modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+void TAtomicFile::Commit(TFileIdentity* identity)
 {
     if (!m_file)
         Fail(EBADF);
@@ -506,6 +536,9 @@ void TAtomicFile::Commit()
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
         Fail(errno);
     m_committed = true;
+    // From the open file: the rename changed its times, and the name may be another's by now.
+    if (identity)
+        identity->TakeOpen(fd);
     std::fclose(m_file); // written and flushed: closing cannot lose data any more
     m_file = nullptr;
 }
@@ -517,7 +550,7 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes)
     file.Commit();
 }
 
-bool FileHolds(const std::string& path, std::string_view bytes)
+bool FileHolds(const std::string& path, std::string_view bytes, TFileIdentity* identity)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -542,17 +575,19 @@ bool FileHolds(const std::string& path, std::string_view bytes)
         char extra = 0;
         same = ::read(fd, &extra, 1) == 0;
     }
+    if (same && identity)
+        identity->TakeOpen(fd);
     ::close(fd);
     return same;
 }
 
-bool WriteFileIfChanged(const std::string& path, std::string_view bytes)
+bool WriteFileIfChanged(const std::string& path, std::string_view bytes, TFileIdentity* identity)
 {
-    if (FileHolds(path, bytes))
+    if (FileHolds(path, bytes, identity))
         return false;
     TAtomicFile file(path, TDurability::kRenameOnly);
     file.Write(bytes);
-    file.Commit();
+    file.Commit(identity);
     return true;
 }
 

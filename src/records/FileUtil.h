@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -96,6 +97,8 @@ enum class TDurability {
  * Named temporaries ("target.tmp-XXXXXX") are locked while their writer lives; the first
  * writer into a folder removes the ones whose writer is gone.
  */
+struct TFileIdentity;
+
 class TAtomicFile
 {
 public:
@@ -107,8 +110,11 @@ public:
     void Write(std::string_view bytes);
     /** Writes line followed by CR LF. */
     void WriteLine(std::string_view line);
-    /** Flushes, syncs (unless renamed only) and renames the file into place. */
-    void Commit();
+    /**
+     * Flushes, syncs (unless renamed only) and renames the file into place; identity, when
+     * given, receives the identity of the file written, once it is in place.
+     */
+    void Commit(TFileIdentity* identity = nullptr);
 
     const std::string& Target() const { return m_target; }
 
@@ -141,14 +147,35 @@ int RemoveStaleTemporaries(const std::string& dir);
 /** Writes bytes to path through TAtomicFile. */
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
+/** What tells one file from another and from its own earlier state, as stat sees it. */
+struct TFileIdentity
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = -1; // -1: no file
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+
+    /** The identity of the regular file at path; false (and size -1) when there is none. */
+    bool Take(const std::string& path);
+    /** The identity of the open file fd. */
+    bool TakeOpen(int fd);
+    bool operator==(const TFileIdentity&) const = default;
+};
+
 /**
  * Writes bytes to path through TAtomicFile, renamed only, unless the file there already
- * holds exactly these bytes: then it is left alone. True when it wrote.
+ * holds exactly these bytes: then it is left alone. True when it wrote. When identity is
+ * given, it receives the identity of the file that holds the bytes (the one written, or
+ * the one compared), taken from the file itself, not from whatever path names later.
  */
-bool WriteFileIfChanged(const std::string& path, std::string_view bytes);
+bool WriteFileIfChanged(const std::string& path, std::string_view bytes, TFileIdentity* identity = nullptr);
 
-/** True when the file at path holds exactly bytes (false when it cannot be read). */
-bool FileHolds(const std::string& path, std::string_view bytes);
+/**
+ * True when the file at path holds exactly bytes (false when it cannot be read); then
+ * identity, when given, receives that file's identity.
+ */
+bool FileHolds(const std::string& path, std::string_view bytes, TFileIdentity* identity = nullptr);
 
 /** Writes the lines, each followed by CR LF, to path through TAtomicFile. */
 void WriteLines(const std::string& path, const std::vector<std::string>& lines);

@@ -518,7 +518,7 @@ std::string TOverview::Snapshot() const
     return out;
 }
 
-bool TOverview::Restore(std::string_view snapshot)
+bool TOverview::Restore(std::string_view snapshot, std::optional<long long> records)
 {
     auto restored = std::make_unique<TState>(m_state->crawlers);
     TState& s = *restored;
@@ -608,10 +608,15 @@ bool TOverview::Restore(std::string_view snapshot)
         if (!r.GetViews(s.screenViews.back(), s.records))
             return false;
     }
-    if (!r.AtEnd())
+    if (!r.AtEnd() || (records && s.records != *records))
         return false;
     m_state = std::move(restored);
     return true;
+}
+
+long long TOverview::Records() const
+{
+    return m_state->records;
 }
 
 TOverviewFigures TOverview::Figures() const

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,8 @@ public:
     /** Counts one record; its texts must stay in place until Figures has run. */
     void Add(const TLog& record);
     TOverviewFigures Figures() const;
+    /** How many records it has counted. */
+    long long Records() const;
 
     /**
      * The counts so far as bytes that Restore takes back, for an overview of the same
@@ -116,9 +119,9 @@ public:
     /**
      * Replaces the counts of this overview, which must not have counted anything yet, by
      * those of a snapshot. False, leaving it as new, when the bytes are not a whole
-     * snapshot.
+     * snapshot, or not one of as many records as records tells (when it tells).
      */
-    bool Restore(std::string_view snapshot);
+    bool Restore(std::string_view snapshot, std::optional<long long> records = std::nullopt);
 
 private:
     struct TState;

@@ -1,9 +1,11 @@
 #include "report/OverviewCache.h"
 
+#include "records/BuildConfig.h"
 #include "records/FileUtil.h"
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace lumo {
@@ -35,6 +37,8 @@ std::uint64_t GetNumber(std::string_view bytes, size_t at)
 std::string TOverviewCache::FingerprintOf(const TCrawlerList& crawlers)
 {
     TFingerprint f;
+    // How the counts are made may change with the program.
+    f.Add(kVersion);
     f.Add(crawlers.Missing() ? "missing" : "present");
     f.Add(crawlers.Patterns().size());
     for (const auto& pattern : crawlers.Patterns())
@@ -47,13 +51,26 @@ TOverviewCache::TOverviewCache(const std::string& path)
     struct stat st = {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxBytes)
         return;
+    // The head first: a file whose head does not tell its size is not read whole.
+    const std::string_view magic = kMagic;
+    {
+        std::string head(magic.size() + kHeaderAfterMagic, '\0');
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file)
+            return;
+        const size_t got = std::fread(head.data(), 1, head.size(), file);
+        std::fclose(file);
+        if (got != head.size() || std::string_view(head).substr(0, magic.size()) != magic
+            || GetNumber(head, head.size() - 8) + head.size() + kFingerprintText
+                != static_cast<std::uint64_t>(st.st_size))
+            return;
+    }
     std::string bytes;
     try {
         bytes = ReadFileBytes(path);
     } catch (const std::exception&) {
         return;
     }
-    const std::string_view magic = kMagic;
     const std::string_view all = bytes;
     if (all.size() < magic.size() + kHeaderAfterMagic + kFingerprintText || all.substr(0, magic.size()) != magic)
         return;

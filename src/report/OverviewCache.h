@@ -22,7 +22,7 @@ class TOverviewCache
 {
 public:
     static constexpr const char* kFileName = "ReportOverview.bin";
-    /** A larger file is not read. */
+    /** A larger file is not read; nor is a file whose head does not tell its size. */
     static constexpr std::uint64_t kMaxBytes = std::uint64_t {1} << 30;
 
     /** Reads the file at path; anything but a whole cache of ours reads as empty. */
@@ -41,7 +41,10 @@ public:
     static void Save(const std::string& path, const std::string& crawlersFingerprint, std::uint64_t records,
                      const TFingerprint& recordsFingerprint, std::string_view snapshot);
 
-    /** The fingerprint of a crawler list, as a cache holds it. */
+    /**
+     * The fingerprint of what the counts depend on besides the records, as a cache holds
+     * it: the crawler list and the program's version.
+     */
     static std::string FingerprintOf(const TCrawlerList& crawlers);
 
 private:

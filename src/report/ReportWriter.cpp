@@ -343,10 +343,8 @@ public:
             fingerprint.Add(m_records.Get(i));
         }
         day.fingerprint = fingerprint.Text();
-        if (m_lastReport.Holds(day.name, day.fingerprint)) {
-            day.identity.Take(day.path);
+        if (m_lastReport.Holds(day.name, day.fingerprint, day.identity))
             return TPageOutcome::kRecognised;
-        }
         page.clear();
         for (size_t k = 0; k < m_marker; ++k)
             AppendLine(page, m_pageTemplate[k]);
@@ -361,9 +359,7 @@ public:
         for (size_t k = m_marker; k < m_pageTemplate.size(); ++k)
             AppendLine(page, m_pageTemplate[k]);
         // A page can always be written again, so the rename alone makes it durable.
-        const bool written = WriteFileIfChanged(day.path, page);
-        day.identity.Take(day.path);
-        return written ? TPageOutcome::kWritten : TPageOutcome::kSame;
+        return WriteFileIfChanged(day.path, page, &day.identity) ? TPageOutcome::kWritten : TPageOutcome::kSame;
     }
 
     /** Keeps what the pages were made of for the next report (see WrittenPages.h). */
@@ -418,12 +414,12 @@ int CountOverview(const TRecordView& records, TOverview& overview, const std::st
     int from = 0;
     {
         const TOverviewCache cache(cachePath);
-        if (!cache.Empty() && cache.Records() <= static_cast<std::uint64_t>(count)
+        if (!cache.Empty() && cache.Records() > 0 && cache.Records() <= static_cast<std::uint64_t>(count)
             && cache.CrawlersFingerprint() == crawlersFingerprint) {
             const int covered = static_cast<int>(cache.Records());
             for (; hashedTo < covered; ++hashedTo)
                 hashed.Add(records.Get(hashedTo));
-            if (hashed.State() == cache.RecordsFingerprint().State() && overview.Restore(cache.Snapshot()))
+            if (hashed.State() == cache.RecordsFingerprint().State() && overview.Restore(cache.Snapshot(), covered))
                 from = covered;
         }
     }

@@ -15,11 +15,6 @@ namespace {
 const char* const kHeader = "lumoView report pages 1";
 constexpr std::int64_t kListMaxBytes = 16 << 20;
 
-std::int64_t Nanoseconds(const struct timespec& t)
-{
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 /** The next tab-separated field of line as a number; false when it is none. */
 template <typename T> bool NextNumber(std::string_view& line, T& value)
 {
@@ -31,19 +26,6 @@ template <typename T> bool NextNumber(std::string_view& line, T& value)
 }
 
 } // namespace
-
-bool TFileIdentity::Take(const std::string& path)
-{
-    struct stat st = {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    device = static_cast<std::uint64_t>(st.st_dev);
-    inode = static_cast<std::uint64_t>(st.st_ino);
-    size = static_cast<std::int64_t>(st.st_size);
-    modifiedNs = Nanoseconds(st.st_mtim);
-    changedNs = Nanoseconds(st.st_ctim);
-    return true;
-}
 
 TWrittenPages::TWrittenPages(std::string listPath, std::string pagesDir)
     : m_listPath(std::move(listPath))
@@ -83,13 +65,12 @@ TWrittenPages::TWrittenPages(std::string listPath, std::string pagesDir)
     }
 }
 
-bool TWrittenPages::Holds(const std::string& name, const std::string& fingerprint) const
+bool TWrittenPages::Holds(const std::string& name, const std::string& fingerprint, TFileIdentity& identity) const
 {
     const auto it = m_entries.find(name);
     if (it == m_entries.end() || it->second.fingerprint != fingerprint)
         return false;
-    TFileIdentity now;
-    return now.Take(JoinPath(m_dir, name)) && now == it->second.identity;
+    return identity.Take(JoinPath(m_dir, name)) && identity == it->second.identity;
 }
 
 void TWrittenPages::Save(const std::unordered_map<std::string, TEntry>& entries) const

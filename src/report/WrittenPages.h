@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/FileUtil.h"
 #include "report/Fingerprint.h"
 
 #include <cstdint>
@@ -8,20 +9,6 @@
 #include <unordered_map>
 
 namespace lumo {
-
-/** What tells one file from another and from its own earlier state, as stat sees it. */
-struct TFileIdentity
-{
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = -1;
-    std::int64_t modifiedNs = 0;
-    std::int64_t changedNs = 0;
-
-    /** The identity of the regular file at path; false when there is none. */
-    bool Take(const std::string& path);
-    bool operator==(const TFileIdentity&) const = default;
-};
 
 /**
  * The pages the last report wrote into a folder, kept in the application folder's
@@ -41,8 +28,11 @@ public:
     /** Reads the list at listPath of the pages in pagesDir; a missing, oversized or foreign list reads as empty. */
     TWrittenPages(std::string listPath, std::string pagesDir);
 
-    /** Whether the page name in the folder is the one the list holds with fingerprint. */
-    bool Holds(const std::string& name, const std::string& fingerprint) const;
+    /**
+     * Whether the page name in the folder is the one the list holds with fingerprint;
+     * identity receives the identity of the file there.
+     */
+    bool Holds(const std::string& name, const std::string& fingerprint, TFileIdentity& identity) const;
 
     /** What the list holds of a page. */
     struct TEntry

@@ -279,6 +279,7 @@ TEST(OverviewTest, APartOfASnapshotIsRefusedAndLeavesTheOverviewNew)
         whole.Add(logs.Get(i));
     }
     const std::string snapshot = half.Snapshot();
+    EXPECT_TRUE(TOverview(crawlers).Restore(snapshot, logs.Count() / 2));
     for (size_t size = 0; size < snapshot.size(); size += 1 + size / 64) {
         TOverview overview(crawlers);
         ASSERT_FALSE(overview.Restore(std::string_view(snapshot).substr(0, size))) << size;
@@ -287,6 +288,7 @@ TEST(OverviewTest, APartOfASnapshotIsRefusedAndLeavesTheOverviewNew)
         ExpectSameFigures(overview.Figures(), whole.Figures());
     }
     TOverview overview(crawlers);
+    EXPECT_FALSE(overview.Restore(snapshot, half.Records() + 1)) << "counts of other records than said";
     EXPECT_FALSE(overview.Restore(snapshot + "x")) << "bytes after the end";
     EXPECT_FALSE(overview.Restore("lumoView overview 9\n" + snapshot.substr(20))) << "another format";
     // A day no access time has: the overview page would draw every day up to it.
