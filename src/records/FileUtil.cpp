@@ -491,34 +491,35 @@ void TAtomicFile::WriteLine(std::string_view line)
     Write("\r\n");
 }
 
+namespace {
+
+/** The identity in st when it is a regular file's; size -1 otherwise. */
+bool IdentityOf(bool statted, const struct stat& st, TFileIdentity& identity)
+{
+    if (!statted || !S_ISREG(st.st_mode)) {
+        identity.size = -1;
+        return false;
+    }
+    identity.device = static_cast<std::uint64_t>(st.st_dev);
+    identity.inode = static_cast<std::uint64_t>(st.st_ino);
+    identity.size = static_cast<std::int64_t>(st.st_size);
+    identity.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    identity.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+} // namespace
+
 bool TFileIdentity::TakeOpen(int fd)
 {
     struct stat st = {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        size = -1;
-        return false;
-    }
-    device = static_cast<std::uint64_t>(st.st_dev);
-    inode = static_cast<std::uint64_t>(st.st_ino);
-    size = static_cast<std::int64_t>(st.st_size);
-    modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return true;
+    return IdentityOf(::fstat(fd, &st) == 0, st, *this);
 }
 
 bool TFileIdentity::Take(const std::string& path)
 {
     struct stat st = {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        size = -1;
-        return false;
-    }
-    device = static_cast<std::uint64_t>(st.st_dev);
-    inode = static_cast<std::uint64_t>(st.st_ino);
-    size = static_cast<std::int64_t>(st.st_size);
-    modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return true;
+    return IdentityOf(::stat(path.c_str(), &st) == 0, st, *this);
 }
 
 void TAtomicFile::Commit(TFileIdentity* identity)

@@ -3,8 +3,6 @@
 #include "records/BuildConfig.h"
 #include "records/FileUtil.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -48,8 +46,8 @@ std::string TOverviewCache::FingerprintOf(const TCrawlerList& crawlers)
 
 TOverviewCache::TOverviewCache(const std::string& path)
 {
-    struct stat st = {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxBytes)
+    TFileIdentity onDisk;
+    if (!onDisk.Take(path) || static_cast<std::uint64_t>(onDisk.size) > kMaxBytes)
         return;
     // The head first: a file whose head does not tell its size is not read whole.
     const std::string_view magic = kMagic;
@@ -62,7 +60,7 @@ TOverviewCache::TOverviewCache(const std::string& path)
         std::fclose(file);
         if (got != head.size() || std::string_view(head).substr(0, magic.size()) != magic
             || GetNumber(head, head.size() - 8) + head.size() + kFingerprintText
-                != static_cast<std::uint64_t>(st.st_size))
+                != static_cast<std::uint64_t>(onDisk.size))
             return;
     }
     std::string bytes;

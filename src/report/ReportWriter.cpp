@@ -17,9 +17,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
-#include <optional>
 #include <unordered_map>
 
 namespace lumo {

@@ -2,10 +2,7 @@
 
 #include "records/FileUtil.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
-#include <cstring>
 #include <map>
 
 namespace lumo {
