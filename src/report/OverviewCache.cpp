@@ -10,7 +10,7 @@ namespace lumo {
 
 namespace {
 
-const char* const kMagic = "lumoView overview cache 1\n";
+const char* const kMagic = "lumoView overview cache 2\n";
 constexpr size_t kFingerprintText = 32;
 // magic, crawlers' fingerprint, record count, records' fingerprint state, snapshot size;
 // then the snapshot and the fingerprint of all that precedes it.

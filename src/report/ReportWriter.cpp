@@ -9,6 +9,7 @@
 #include "report/Navigation.h"
 #include "report/Overview.h"
 #include "report/OverviewCache.h"
+#include "report/RecordPrefixes.h"
 #include "report/TextNumbers.h"
 #include "report/WrittenPages.h"
 
@@ -36,7 +37,7 @@ const char* const kScreenPlaceholder = "画面：";
 const char* const kTableEnd = "</TABLE>";
 // Part of every page's fingerprint: change it with any change to how a page is made from
 // its records that the program's version does not show.
-const char* const kPageFormat = "day page 1";
+const char* const kPageFormat = "day page 2";
 
 /** What a table-template line becomes for each record. */
 enum class TRow { kTime, kPage, kHost, kReferer, kBrowser, kViews, kScreen, kTableEnd, kPlain };
@@ -175,11 +176,6 @@ void AppendTable(std::string& page, const std::vector<TTemplateLine>& table, con
     }
 }
 
-int DayKey(const TLog& record)
-{
-    return std::chrono::floor<std::chrono::days>(record.AccessTime()).time_since_epoch().count();
-}
-
 /** One day's page: its records, newest first, the access time of the newest and its file. */
 struct TDayPage
 {
@@ -276,8 +272,10 @@ private:
 class TDayPages
 {
 public:
-    TDayPages(const TRecordView& records, const std::string& appDir, const std::string& htmlDir)
+    TDayPages(const TRecordView& records, const TRecordPrefixes& prefixes, const std::string& appDir,
+              const std::string& htmlDir)
         : m_records(records)
+        , m_prefixes(prefixes)
         , m_htmlDir(htmlDir)
         , m_tableLines(ReadLines(JoinPath(appDir, "tablehtml.ini")))
         , m_table(AnalyseTable(m_tableLines))
@@ -331,18 +329,20 @@ public:
      */
     TPageOutcome Write(TDayPage& day, std::string& page) const
     {
-        TFingerprint fingerprint = m_common;
-        fingerprint.Add(day.name);
-        fingerprint.Add(day.navigation->size());
-        for (const auto& line : *day.navigation)
-            fingerprint.Add(line);
-        for (const int i : day.indexes) {
-            fingerprint.Add(static_cast<std::uint64_t>(m_views[static_cast<size_t>(i)]));
-            fingerprint.Add(m_records.Get(i));
+        // The records up to the day's last one fix the day's records and their view counts.
+        day.fingerprint.clear();
+        if (const auto records = m_prefixes.Through(day.indexes.front())) {
+            TFingerprint fingerprint = m_common;
+            fingerprint.Add(day.name);
+            fingerprint.Add(day.navigation->size());
+            for (const auto& line : *day.navigation)
+                fingerprint.Add(line);
+            fingerprint.Add(records->State()[0]);
+            fingerprint.Add(records->State()[1]);
+            day.fingerprint = fingerprint.Text();
+            if (m_lastReport.Holds(day.name, day.fingerprint, day.identity))
+                return TPageOutcome::kRecognised;
         }
-        day.fingerprint = fingerprint.Text();
-        if (m_lastReport.Holds(day.name, day.fingerprint, day.identity))
-            return TPageOutcome::kRecognised;
         page.clear();
         for (size_t k = 0; k < m_marker; ++k)
             AppendLine(page, m_pageTemplate[k]);
@@ -365,7 +365,7 @@ public:
     {
         std::unordered_map<std::string, TWrittenPages::TEntry> written;
         for (auto& day : m_days) {
-            if (day.identity.size >= 0)
+            if (day.identity.size >= 0 && !day.fingerprint.empty())
                 written.insert_or_assign(day.name, TWrittenPages::TEntry {std::move(day.fingerprint), day.identity});
         }
         try {
@@ -377,6 +377,7 @@ public:
 
 private:
     const TRecordView& m_records;
+    const TRecordPrefixes& m_prefixes;
     std::string m_htmlDir;
     std::vector<std::string> m_tableLines;
     std::vector<TTemplateLine> m_table;
@@ -393,12 +394,14 @@ private:
  * Feeds overview every record of records (at least one). When the records begin with those
  * whose counts the last report kept, the counts are taken from there and only the records
  * after them are fed. The counts over the records before the last record's day are kept
- * for the next report: that day may still grow, the ones before it are complete. counted
- * is told of the records done now and then and returns false to stop. Returns the number
- * of records fed.
+ * for the next report: that day may still grow, the ones before it are complete. prefixes
+ * tells the records' fingerprints (hashed here unless done already). counted is told of
+ * the records done now and then and returns false to stop. Returns the number of records
+ * fed.
  */
 int CountOverview(const TRecordView& records, TOverview& overview, const std::string& cachePath,
-                  const std::string& crawlersFingerprint, const std::function<bool(int)>& counted)
+                  const std::string& crawlersFingerprint, TRecordPrefixes& prefixes,
+                  const std::function<bool(int)>& counted)
 {
     const int count = records.Count();
     int keep = count;
@@ -406,24 +409,18 @@ int CountOverview(const TRecordView& records, TOverview& overview, const std::st
     while (keep > 0 && DayKey(records.Get(keep - 1)) == lastDay)
         --keep;
 
-    // The fingerprint of the records up to hashedTo, in order.
-    TFingerprint hashed;
-    int hashedTo = 0;
     int from = 0;
     {
         const TOverviewCache cache(cachePath);
         if (!cache.Empty() && cache.Records() > 0 && cache.Records() <= static_cast<std::uint64_t>(count)
             && cache.CrawlersFingerprint() == crawlersFingerprint) {
             const int covered = static_cast<int>(cache.Records());
-            for (; hashedTo < covered; ++hashedTo)
-                hashed.Add(records.Get(hashedTo));
-            if (hashed.State() == cache.RecordsFingerprint().State() && overview.Restore(cache.Snapshot(), covered))
+            prefixes.Hash();
+            const auto hashed = prefixes.Through(covered - 1);
+            if (hashed && hashed->State() == cache.RecordsFingerprint().State()
+                && overview.Restore(cache.Snapshot(), covered))
                 from = covered;
         }
-    }
-    if (hashedTo > keep && from == 0) {
-        hashed = TFingerprint();
-        hashedTo = 0;
     }
     if (from > 0 && !counted(from))
         return 0;
@@ -435,20 +432,17 @@ int CountOverview(const TRecordView& records, TOverview& overview, const std::st
     for (int start = from; start < count; start += kStep) {
         const int end = std::min(count, start + kStep);
         for (int i = start; i < end; ++i) {
-            if (i == keep && keep > from && hashedTo == keep && keepAgain) {
+            if (i == keep && keep > from && keepAgain) {
                 try {
-                    TOverviewCache::Save(cachePath, crawlersFingerprint, static_cast<std::uint64_t>(keep), hashed,
-                                         overview.Snapshot());
+                    prefixes.Hash();
+                    if (const auto hashed = prefixes.Through(keep - 1))
+                        TOverviewCache::Save(cachePath, crawlersFingerprint, static_cast<std::uint64_t>(keep), *hashed,
+                                             overview.Snapshot());
                 } catch (const std::exception&) {
                     // Only a shortcut for the next report: this one goes on without it.
                 }
             }
-            const TLog& record = records.Get(i);
-            if (i == hashedTo && i < keep) {
-                hashed.Add(record);
-                ++hashedTo;
-            }
-            overview.Add(record);
+            overview.Add(records.Get(i));
         }
         if (!counted(end - start))
             break;
@@ -486,7 +480,8 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     const std::string appDir = GetAppDir();
     const std::string htmlDir = ReportDir();
     ForceDirectory(htmlDir);
-    TDayPages pages(records, appDir, htmlDir);
+    TRecordPrefixes prefixes(records);
+    TDayPages pages(records, prefixes, appDir, htmlDir);
     const TCrawlerList crawlers = TCrawlerList::Load();
 
     TReportSummary summary;
@@ -494,14 +489,15 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     if (count == 0)
         return summary;
 
-    // Two workers from the start. The first works out the records' view counts and days
+    // Two workers from the start. The first hashes the records (their fingerprints tell
+    // which pages and which kept counts still stand), works out their view counts and days
     // and plans the pages; the second counts the overview's figures over all records (one
     // counter in record order costs less than one per worker merged) and writes the
     // overview page once the plan stands; then both write day pages, taking the days in
     // turn, newest first. When the last report kept the overview's counts, taking them up
-    // leaves the second worker time to spare at the start: it counts the views of half the
-    // user IDs then. Only the first worker reports progress, as the shell's progress
-    // display belongs to its thread.
+    // leaves the second worker time to spare at the start: it helps hash the records, which
+    // the counts are checked against, and counts the views of half the user IDs. Only the
+    // first worker reports progress, as the shell's progress display belongs to its thread.
     const std::string overviewCachePath = JoinPath(appDir, TOverviewCache::kFileName);
     const unsigned workerCount = WorkerCount(workers);
     const unsigned overviewWorker = workerCount > 1 ? 1 : 0;
@@ -523,6 +519,7 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     const auto total = static_cast<std::uint64_t>(count);
 
     auto planPages = [&] {
+        prefixes.Hash();
         CountViews(records, 0, viewsShared ? 2 : 1, views);
         std::vector<TDayPage> days = GroupDays(records);
         // The other half: counted by the overview's worker unless it has not come to it
@@ -538,11 +535,12 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     };
     auto countOverview = [&](unsigned worker) {
         if (viewsShared && !sharedViewsTaken.exchange(true)) {
+            prefixes.Hash(); // the kept counts are checked against them
             CountViews(records, 1, 2, views);
             sharedViewsCounted.Raise();
         }
         overviewCounted = CountOverview(records, overview, overviewCachePath, TOverviewCache::FingerprintOf(crawlers),
-                                        [&](int counted) {
+                                        prefixes, [&](int counted) {
                                             done += static_cast<std::uint64_t>(counted);
                                             if (worker == 0 && progress)
                                                 progress(done / 2, total);

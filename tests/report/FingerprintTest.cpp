@@ -2,11 +2,14 @@
 // anywhere must give different fingerprints.
 
 #include "report/Fingerprint.h"
+#include "records/Workers.h"
+#include "report/RecordPrefixes.h"
 
 #include "ReportTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace lumo;
@@ -96,6 +99,67 @@ TEST(FingerprintTest, ARecordCountsByItsValuesWhereverItsTextIsKept)
                 EXPECT_TRUE(seen.insert(OfRecord(record)).second) << k << (moveByte ? " moved" : " changed");
             }
         }
+    }
+}
+
+// The fingerprints of the records up to each change of day, which tell whether a day page
+// or the overview's kept counts still stand.
+class RecordPrefixesTest : public ::testing::Test
+{
+protected:
+    // Days in runs: day 0 comes back after day 1, as in a log that is not sorted.
+    static constexpr int kDays[] = {0, 0, 0, 1, 1, 0, 2, 2, 2, 2};
+    static constexpr int kRunEnds[] = {2, 4, 5, 9};
+
+    static TLogs Log(int count, int changedAt = -1)
+    {
+        TLogs logs;
+        for (int i = 0; i < count; ++i)
+            test::AddRecord(logs, 1700000000LL + kDays[i] * 86400LL + i,
+                            i == changedAt ? "someone" : "user" + std::to_string(i % 3));
+        return logs;
+    }
+    static bool IsRunEnd(int i) { return std::find(std::begin(kRunEnds), std::end(kRunEnds), i) != std::end(kRunEnds); }
+    static std::vector<std::string> Ends(const TLogs& logs, int chunk, unsigned workers = 1)
+    {
+        TRecordPrefixes prefixes(logs, chunk);
+        for (const auto& failure : RunWorkers(workers, [&](unsigned) { prefixes.Hash(); }))
+            EXPECT_FALSE(failure);
+        std::vector<std::string> ends;
+        for (int i = -1; i <= logs.Count(); ++i) {
+            const auto f = prefixes.Through(i);
+            EXPECT_EQ(f.has_value(), IsRunEnd(i) && i < logs.Count()) << i;
+            ends.push_back(f ? f->Text() : "");
+        }
+        return ends;
+    }
+};
+
+TEST_F(RecordPrefixesTest, OneFingerprintAtEachChangeOfDayWhateverTheWorkers)
+{
+    const TLogs logs = Log(10);
+    for (const int chunk : {1, 2, 3, 4, 100}) {
+        const auto ends = Ends(logs, chunk);
+        EXPECT_EQ(Ends(logs, chunk, 2), ends) << chunk;
+        EXPECT_EQ(Ends(logs, chunk, 3), ends) << chunk;
+        EXPECT_EQ(std::set<std::string>(ends.begin(), ends.end()).size(), std::size(kRunEnds) + 1) << chunk;
+    }
+}
+
+TEST_F(RecordPrefixesTest, AFingerprintTellsEveryRecordUpToIt)
+{
+    for (const int chunk : {1, 3, 100}) {
+        // A record changed: the fingerprints before it stay, those from it on change.
+        const auto ends = Ends(Log(10), chunk);
+        const auto changed = Ends(Log(10, 3), chunk);
+        for (const int end : kRunEnds)
+            EXPECT_EQ(changed[static_cast<size_t>(end + 1)] == ends[static_cast<size_t>(end + 1)], end < 3)
+                << chunk << " " << end;
+        // The same records followed by more: the same fingerprints up to where they end
+        // (the last day of the shorter log ends there only when the next record's day differs).
+        const auto shorter = Ends(Log(5), chunk);
+        for (const int end : {2, 4})
+            EXPECT_EQ(shorter[static_cast<size_t>(end + 1)], ends[static_cast<size_t>(end + 1)]) << chunk << " " << end;
     }
 }
 
