@@ -443,11 +443,17 @@ std::chrono::year_month_day TLog::AccessDate() const
 
 std::string TLog::AccessTimeText() const
 {
+    std::string out;
+    out.reserve(20);
+    AppendAccessTimeText(out);
+    return out;
+}
+
+void TLog::AppendAccessTimeText(std::string& out) const
+{
     const auto day = floor<days>(m_accessTime);
     const year_month_day ymd(day);
     const hh_mm_ss<seconds> time(m_accessTime - day);
-    std::string out;
-    out.reserve(20);
     AppendNumber(out, static_cast<int>(ymd.year()));
     out += '-';
     AppendNumber(out, static_cast<unsigned>(ymd.month()));
@@ -459,7 +465,6 @@ std::string TLog::AccessTimeText() const
     AppendNumber(out, time.minutes().count());
     out += ':';
     AppendNumber(out, time.seconds().count());
-    return out;
 }
 
 void TlumoLog::ParseLine(std::string_view line)

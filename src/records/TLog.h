@@ -90,6 +90,8 @@ public:
 
     /** The access time as "2005-1-5 9:3:7": no leading zeros. Page names are cut from it. */
     std::string AccessTimeText() const;
+    /** Appends AccessTimeText() to out. */
+    void AppendAccessTimeText(std::string& out) const;
     /** The date part of the access time. */
     std::chrono::year_month_day AccessDate() const;
 

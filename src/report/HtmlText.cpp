@@ -8,8 +8,19 @@ namespace lumo {
 
 bool IsWebAddress(std::string_view value)
 {
-    auto startsWith = [&](std::string_view prefix) {
-        return value.size() >= prefix.size() && JSameText(value.substr(0, prefix.size()), prefix);
+    // The prefixes are ASCII, so ASCII letters folded byte by byte compare as JSameText
+    // does: a two-byte character's lead byte never equals an ASCII byte.
+    auto startsWith = [&](std::string_view lowerPrefix) {
+        if (value.size() < lowerPrefix.size())
+            return false;
+        for (size_t i = 0; i < lowerPrefix.size(); ++i) {
+            auto c = static_cast<unsigned char>(value[i]);
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<unsigned char>(c - 'A' + 'a');
+            if (c != static_cast<unsigned char>(lowerPrefix[i]))
+                return false;
+        }
+        return true;
     };
     return startsWith("http://") || startsWith("https://");
 }

@@ -43,14 +43,14 @@ const char* const kPageFormat = "day page 2";
 enum class TRow { kTime, kPage, kHost, kReferer, kBrowser, kViews, kScreen, kTableEnd, kPlain };
 
 /**
- * One table-template line, analysed once per report: which placeholder row it matches and
- * the text around each occurrence of that placeholder, so that filling it for a record is
- * a join.
+ * A step of the table of one record: text kept as it is (kPlain), or where a value of the
+ * record goes. The table template is analysed once per report into these steps, with the
+ * texts between values joined, so that a record's table is a few appends.
  */
-struct TTemplateLine
+struct TTableStep
 {
     TRow row = TRow::kPlain;
-    std::vector<std::string> pieces; // text around the placeholder's occurrences; the line itself for rows kept whole
+    std::string text;
 };
 
 // The text around each occurrence of placeholder in line; occurrences start on character
@@ -72,30 +72,59 @@ std::vector<std::string> SplitAtPlaceholder(std::string_view line, std::string_v
     return pieces;
 }
 
-std::vector<TTemplateLine> AnalyseTable(const std::vector<std::string>& lines)
+std::vector<TTableStep> AnalyseTable(const std::vector<std::string>& lines)
 {
     const std::pair<TRow, std::string_view> rows[] = {
         {TRow::kTime, kTimePlaceholder},       {TRow::kPage, kSamplePageAddress},     {TRow::kHost, kHostPlaceholder},
         {TRow::kReferer, kRefererPlaceholder}, {TRow::kBrowser, kBrowserPlaceholder}, {TRow::kViews, kViewsPlaceholder},
         {TRow::kScreen, kScreenPlaceholder},   {TRow::kTableEnd, kTableEnd},
     };
-    std::vector<TTemplateLine> out;
+    std::vector<TTableStep> steps;
+    auto text = [&](std::string_view t) {
+        if (steps.empty() || steps.back().row != TRow::kPlain)
+            steps.push_back({TRow::kPlain, {}});
+        steps.back().text += t;
+    };
+    auto value = [&](TRow row) { steps.push_back({row, {}}); };
     for (const auto& line : lines) {
-        TTemplateLine analysed;
-        analysed.pieces = {line};
-        for (const auto& [row, placeholder] : rows) {
-            if (JStrPos(placeholder, line) > 0) {
-                analysed.row = row;
-                if (row != TRow::kViews && row != TRow::kTableEnd)
-                    analysed.pieces = SplitAtPlaceholder(line, placeholder);
+        TRow row = TRow::kPlain;
+        std::string_view placeholder;
+        for (const auto& [candidate, candidatePlaceholder] : rows) {
+            if (JStrPos(candidatePlaceholder, line) > 0) {
+                row = candidate;
+                placeholder = candidatePlaceholder;
                 break;
             }
         }
-        out.push_back(std::move(analysed));
-        if (out.back().row == TRow::kTableEnd)
+        switch (row) {
+        case TRow::kPlain:
+            text(line);
+            break;
+        case TRow::kViews:
+            // The whole line is the views' cell.
+            text("      <TD>");
+            text(kViewsPlaceholder);
+            value(row);
+            text("</TD>");
+            break;
+        case TRow::kTableEnd:
+            text(line);
+            text("\r\n<br>");
+            break;
+        default: {
+            const auto pieces = SplitAtPlaceholder(line, placeholder);
+            text(pieces[0]);
+            for (size_t i = 1; i < pieces.size(); ++i) {
+                value(row);
+                text(pieces[i]);
+            }
+        }
+        }
+        text("\r\n");
+        if (row == TRow::kTableEnd)
             break; // lines after the table's end are never used
     }
-    return out;
+    return steps;
 }
 
 /** Appends the replacement of the placeholder of a row for one record to out. */
@@ -103,7 +132,7 @@ void AppendReplacement(std::string& out, TRow row, const TLog& record)
 {
     switch (row) {
     case TRow::kTime:
-        out += record.AccessTimeText();
+        record.AppendAccessTimeText(out);
         break;
     case TRow::kPage:
         AppendLinkOrText(out, record.AnalysisPage(), JStrCutBytes(record.AnalysisPage(), 40));
@@ -139,40 +168,16 @@ void AppendReplacement(std::string& out, TRow row, const TLog& record)
     }
 }
 
-/** Appends the table lines of one record to page. */
-void AppendTable(std::string& page, const std::vector<TTemplateLine>& table, const TLog& record, int views)
+/** Appends the table of one record to page. */
+void AppendTable(std::string& page, const std::vector<TTableStep>& table, const TLog& record, int views)
 {
-    for (const auto& line : table) {
-        switch (line.row) {
-        case TRow::kPlain:
-            AppendLine(page, line.pieces[0]);
-            break;
-        case TRow::kViews:
-            page += "      <TD>";
-            page += kViewsPlaceholder;
+    for (const auto& step : table) {
+        if (step.row == TRow::kPlain)
+            page += step.text;
+        else if (step.row == TRow::kViews)
             AppendNumber(page, views);
-            AppendLine(page, "</TD>");
-            break;
-        case TRow::kTableEnd:
-            AppendLine(page, line.pieces[0]);
-            AppendLine(page, "<br>");
-            break;
-        default: {
-            page += line.pieces[0];
-            const size_t start = page.size();
-            AppendReplacement(page, line.row, record);
-            const size_t length = page.size() - start;
-            for (size_t i = 1; i < line.pieces.size(); ++i) {
-                if (i > 1) {
-                    // The same replacement again: copied out first, as page may move.
-                    const std::string value = page.substr(start, length);
-                    page += value;
-                }
-                page += line.pieces[i];
-            }
-            page += "\r\n";
-        }
-        }
+        else
+            AppendReplacement(page, step.row, record);
     }
 }
 
@@ -380,7 +385,7 @@ private:
     const TRecordPrefixes& m_prefixes;
     std::string m_htmlDir;
     std::vector<std::string> m_tableLines;
-    std::vector<TTemplateLine> m_table;
+    std::vector<TTableStep> m_table;
     std::vector<std::string> m_pageTemplate;
     size_t m_marker = 0;
     TFingerprint m_common;
