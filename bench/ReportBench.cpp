@@ -14,6 +14,7 @@
 #include "records/FileUtil.h"
 #include "records/TLog.h"
 #include "report/Overview.h"
+#include "report/OverviewCache.h"
 #include "report/ReportWriter.h"
 #include "report/WrittenPages.h"
 
@@ -126,6 +127,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         fs::remove_all(htmlDir);
         fs::remove(dir / lumo::TWrittenPages::kFileName);
+        fs::remove(dir / lumo::TOverviewCache::kFileName);
         fullRuns.push_back(Time([&] { full = lumo::WriteReport(logs, false, shell); }));
     }
     const TTimes report = Median(fullRuns);

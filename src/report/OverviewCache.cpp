@@ -10,11 +10,12 @@ namespace lumo {
 
 namespace {
 
-const char* const kMagic = "lumoView overview cache 2\n";
+const char* const kMagic = "lumoView overview cache 3\n";
 constexpr size_t kFingerprintText = 32;
-// magic, crawlers' fingerprint, record count, records' fingerprint state, snapshot size;
-// then the snapshot and the fingerprint of all that precedes it.
-constexpr size_t kHeaderAfterMagic = kFingerprintText + 8 + 16 + 8;
+// magic, crawlers' fingerprint, record count, records' fingerprint state, the sizes of the
+// overview's snapshot and of the view counts'; then those two and the fingerprint of all
+// that precedes it.
+constexpr size_t kHeaderAfterMagic = kFingerprintText + 8 + 16 + 8 + 8;
 
 void PutNumber(std::string& out, std::uint64_t value)
 {
@@ -59,7 +60,8 @@ TOverviewCache::TOverviewCache(const std::string& path)
         const size_t got = std::fread(head.data(), 1, head.size(), file);
         std::fclose(file);
         if (got != head.size() || std::string_view(head).substr(0, magic.size()) != magic
-            || GetNumber(head, head.size() - 8) + head.size() + kFingerprintText
+            || GetNumber(head, head.size() - 16) > kMaxBytes || GetNumber(head, head.size() - 8) > kMaxBytes
+            || GetNumber(head, head.size() - 16) + GetNumber(head, head.size() - 8) + head.size() + kFingerprintText
                 != static_cast<std::uint64_t>(onDisk.size))
             return;
     }
@@ -78,24 +80,27 @@ TOverviewCache::TOverviewCache(const std::string& path)
     const std::uint64_t records = GetNumber(all, at);
     const std::array<std::uint64_t, 2> state = {GetNumber(all, at + 8), GetNumber(all, at + 16)};
     const std::uint64_t size = GetNumber(all, at + 24);
-    at += 32;
-    if (size != all.size() - at - kFingerprintText)
+    const std::uint64_t viewsSize = GetNumber(all, at + 32);
+    at += 40;
+    if (size > all.size() || viewsSize != all.size() - at - kFingerprintText - size)
         return;
     TFingerprint check;
     check.Add(all.substr(0, at));
     check.Add(all.substr(at, size));
-    if (check.Text() != all.substr(at + size))
+    check.Add(all.substr(at + size, viewsSize));
+    if (check.Text() != all.substr(at + size + viewsSize))
         return; // damaged
     m_records = records;
     m_recordsFingerprint = TFingerprint::Resume(state);
     m_crawlers = std::string(crawlers);
+    m_views = std::string(all.substr(at + size, viewsSize));
     bytes.erase(0, at);
     bytes.resize(size);
     m_snapshot = std::move(bytes);
 }
 
 void TOverviewCache::Save(const std::string& path, const std::string& crawlersFingerprint, std::uint64_t records,
-                          const TFingerprint& recordsFingerprint, std::string_view snapshot)
+                          const TFingerprint& recordsFingerprint, std::string_view snapshot, std::string_view views)
 {
     std::string head = kMagic;
     head += crawlersFingerprint;
@@ -103,12 +108,15 @@ void TOverviewCache::Save(const std::string& path, const std::string& crawlersFi
     PutNumber(head, recordsFingerprint.State()[0]);
     PutNumber(head, recordsFingerprint.State()[1]);
     PutNumber(head, snapshot.size());
+    PutNumber(head, views.size());
     TFingerprint check;
     check.Add(head);
     check.Add(snapshot);
+    check.Add(views);
     TAtomicFile file(path, TDurability::kRenameOnly);
     file.Write(head);
     file.Write(snapshot);
+    file.Write(views);
     file.Write(check.Text());
     file.Commit();
 }

@@ -10,11 +10,11 @@
 namespace lumo {
 
 /**
- * The overview's counts over the first records of the last report, kept in the application
- * folder's "ReportOverview.bin", so that the next report of the same records and more (the
- * continuous log a day longer) counts only the records that follow. With the counts: how
- * many records they cover, the fingerprint of those records in their order, and the
- * fingerprint of the crawler list they were counted with. The file is only a shortcut: a
+ * The overview's counts and the view counts over the first records of the last report,
+ * kept in the application folder's "ReportOverview.bin", so that the next report of the
+ * same records and more (the continuous log a day longer) counts only the records that
+ * follow. With the counts: how many records they cover, the fingerprint of those records
+ * in their order, and the fingerprint of the crawler list they were counted with. The file is only a shortcut: a
  * missing, damaged or foreign one costs the time of counting everything again, never a
  * wrong figure.
  */
@@ -36,10 +36,12 @@ public:
     const std::string& CrawlersFingerprint() const { return m_crawlers; }
     /** The counts, for TOverview::Restore. */
     std::string_view Snapshot() const { return m_snapshot; }
+    /** The view counts of the same records, for TViewCounts::Restore. */
+    std::string_view Views() const { return m_views; }
 
     /** Writes a cache to path, beside and renamed (no sync: it can always be made again). */
     static void Save(const std::string& path, const std::string& crawlersFingerprint, std::uint64_t records,
-                     const TFingerprint& recordsFingerprint, std::string_view snapshot);
+                     const TFingerprint& recordsFingerprint, std::string_view snapshot, std::string_view views);
 
     /**
      * The fingerprint of what the counts depend on besides the records, as a cache holds
@@ -52,6 +54,7 @@ private:
     TFingerprint m_recordsFingerprint;
     std::string m_crawlers;
     std::string m_snapshot;
+    std::string m_views;
 };
 
 } // namespace lumo

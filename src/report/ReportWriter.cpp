@@ -11,6 +11,7 @@
 #include "report/OverviewCache.h"
 #include "report/RecordPrefixes.h"
 #include "report/TextNumbers.h"
+#include "report/ViewCounts.h"
 #include "report/WrittenPages.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace lumo {
@@ -196,28 +198,6 @@ struct TDayPage
 enum class TPageOutcome { kWritten, kSame, kRecognised };
 
 /**
- * Fills in views the view counts of the records whose user ID falls in part (0 to parts-1)
- * of the user IDs, told apart by their hash: the records of one user ID are all in one part,
- * so that the parts can be counted by threads of their own. views has a slot per record.
- */
-void CountViews(const TRecordView& records, unsigned part, unsigned parts, std::vector<int>& views)
-{
-    TTextNumbers users;
-    std::vector<int> seen; // records so far per user
-    const int count = records.Count();
-    for (int i = 0; i < count; ++i) {
-        const std::string_view user = records.Get(i).UserID();
-        const std::uint64_t hash = HashBytes(user);
-        if (parts > 1 && (hash >> 40) % parts != part)
-            continue;
-        const auto [number, added] = users.Number(user, hash);
-        if (added)
-            seen.push_back(0);
-        views[static_cast<size_t>(i)] = ++seen[number];
-    }
-}
-
-/**
  * The records of each day, newest first, in the order of the days' newest records, newest
  * first: a day occurring in separate runs of an unsorted list is one page all the same.
  */
@@ -308,9 +288,9 @@ public:
      * and navigation, and checks that every page may be written, the overview's too: a
      * page the user made read-only stops the report before any page changes.
      */
-    void Plan(std::vector<int> views, std::vector<TDayPage> days)
+    void Plan(const std::vector<int>& views, std::vector<TDayPage> days)
     {
-        m_views = std::move(views);
+        m_views = &views;
         m_days = std::move(days);
         // The navigation blocks are built once per month, so that the writers only read them.
         const TNavigation navigation(m_records);
@@ -355,7 +335,7 @@ public:
             AppendLine(page, line);
         AppendLine(page, "<hr>");
         for (const int i : day.indexes)
-            AppendTable(page, m_table, m_records.Get(i), m_views[static_cast<size_t>(i)]);
+            AppendTable(page, m_table, m_records.Get(i), (*m_views)[static_cast<size_t>(i)]);
         AppendLine(page, "<hr>");
         for (const auto& line : *day.navigation)
             AppendLine(page, line);
@@ -390,69 +370,61 @@ private:
     size_t m_marker = 0;
     TFingerprint m_common;
     TWrittenPages m_lastReport;
-    std::vector<int> m_views; // for every record, how many records up to it share its user ID
+    const std::vector<int>* m_views = nullptr; // for every record, how many records up to it share its user ID
     std::vector<TDayPage> m_days;
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> m_blocks; // by year and month
 };
 
-/**
- * Feeds overview every record of records (at least one). When the records begin with those
- * whose counts the last report kept, the counts are taken from there and only the records
- * after them are fed. The counts over the records before the last record's day are kept
- * for the next report: that day may still grow, the ones before it are complete. prefixes
- * tells the records' fingerprints (hashed here unless done already). counted is told of
- * the records done now and then and returns false to stop. Returns the number of records
- * fed.
- */
-int CountOverview(const TRecordView& records, TOverview& overview, const std::string& cachePath,
-                  const std::string& crawlersFingerprint, TRecordPrefixes& prefixes,
-                  const std::function<bool(int)>& counted)
+/** The records before the run of the last record's day at the end: the ones whose counts are kept. */
+int KeptRecords(const TRecordView& records)
 {
-    const int count = records.Count();
-    int keep = count;
-    const int lastDay = DayKey(records.Get(count - 1));
+    int keep = records.Count();
+    if (keep == 0)
+        return 0;
+    const int lastDay = DayKey(records.Get(keep - 1));
     while (keep > 0 && DayKey(records.Get(keep - 1)) == lastDay)
         --keep;
+    return keep;
+}
 
-    int from = 0;
-    {
-        const TOverviewCache cache(cachePath);
-        if (!cache.Empty() && cache.Records() > 0 && cache.Records() <= static_cast<std::uint64_t>(count)
-            && cache.CrawlersFingerprint() == crawlersFingerprint) {
-            const int covered = static_cast<int>(cache.Records());
-            prefixes.Hash();
-            const auto hashed = prefixes.Through(covered - 1);
-            if (hashed && hashed->State() == cache.RecordsFingerprint().State()
-                && overview.Restore(cache.Snapshot(), covered))
-                from = covered;
-        }
-    }
-    if (from > 0 && !counted(from))
+/**
+ * How many records the counts that the last report kept cover, when records begin with
+ * those very records and the counts were made as they would be now; 0 otherwise. The
+ * records must have been hashed.
+ */
+int CoveredRecords(const TOverviewCache& cache, const TRecordView& records, const TRecordPrefixes& prefixes,
+                   const std::string& crawlersFingerprint)
+{
+    if (cache.Empty() || cache.Records() == 0 || cache.Records() > static_cast<std::uint64_t>(records.Count())
+        || cache.CrawlersFingerprint() != crawlersFingerprint)
         return 0;
+    const int covered = static_cast<int>(cache.Records());
+    const auto hashed = prefixes.Through(covered - 1);
+    return hashed && hashed->State() == cache.RecordsFingerprint().State() ? covered : 0;
+}
 
-    // Counts taken up are kept again only once the records after them come to a thirty-
-    // second of all: counting a few days more costs less than keeping the counts anew.
-    const bool keepAgain = from == 0 || keep - from > count / 32;
+/**
+ * Feeds overview the records from from on (its counts cover those before). Just before
+ * record keep, calls keepCounts. counted is told of the records done now and then and
+ * returns false to stop.
+ */
+void CountOverview(const TRecordView& records, TOverview& overview, int from, int keep,
+                   const std::function<void()>& keepCounts, const std::function<bool(int)>& counted)
+{
+    const int count = records.Count();
+    if (from > 0 && !counted(from))
+        return;
     constexpr int kStep = 0x10000;
     for (int start = from; start < count; start += kStep) {
         const int end = std::min(count, start + kStep);
         for (int i = start; i < end; ++i) {
-            if (i == keep && keep > from && keepAgain) {
-                try {
-                    prefixes.Hash();
-                    if (const auto hashed = prefixes.Through(keep - 1))
-                        TOverviewCache::Save(cachePath, crawlersFingerprint, static_cast<std::uint64_t>(keep), *hashed,
-                                             overview.Snapshot());
-                } catch (const std::exception&) {
-                    // Only a shortcut for the next report: this one goes on without it.
-                }
-            }
+            if (i == keep)
+                keepCounts();
             overview.Add(records.Get(i));
         }
         if (!counted(end - start))
             break;
     }
-    return count - from;
 }
 
 } // namespace
@@ -494,22 +466,28 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     if (count == 0)
         return summary;
 
-    // Two workers from the start. The first hashes the records (their fingerprints tell
-    // which pages and which kept counts still stand), works out their view counts and days
-    // and plans the pages; the second counts the overview's figures over all records (one
-    // counter in record order costs less than one per worker merged) and writes the
-    // overview page once the plan stands; then both write day pages, taking the days in
-    // turn, newest first. When the last report kept the overview's counts, taking them up
-    // leaves the second worker time to spare at the start: it helps hash the records, which
-    // the counts are checked against, and counts the views of half the user IDs. Only the
-    // first worker reports progress, as the shell's progress display belongs to its thread.
-    const std::string overviewCachePath = JoinPath(appDir, TOverviewCache::kFileName);
+    // Two workers from the start, both hashing the records first (their fingerprints tell
+    // which pages and which counts kept by the last report still stand). Then the first
+    // works out the records' view counts and days and plans the pages, while the second
+    // counts the overview's figures (one counter in record order costs less than one per
+    // worker merged) and writes the overview page once the plan stands; then both write
+    // day pages, taking the days in turn, newest first. Counts kept by the last report over
+    // the records that begin this one's are taken up, and counting goes on after them.
+    // Only the first worker reports progress, as the shell's progress display belongs to
+    // its thread.
+    const std::string cachePath = JoinPath(appDir, TOverviewCache::kFileName);
+    const std::string crawlersFingerprint = TOverviewCache::FingerprintOf(crawlers);
+    const int keep = KeptRecords(records);
     const unsigned workerCount = WorkerCount(workers);
     const unsigned overviewWorker = workerCount > 1 ? 1 : 0;
-    const bool viewsShared = overviewWorker != 0 && FileExists(overviewCachePath);
-    std::vector<int> views(static_cast<size_t>(count)); // each worker fills its records' slots
-    std::atomic<bool> sharedViewsTaken {false};
-    TSignal sharedViewsCounted;
+    std::optional<TOverviewCache> cache;
+    std::once_flag cacheRead;
+    auto keptCounts = [&]() -> const TOverviewCache& {
+        std::call_once(cacheRead, [&] { cache.emplace(cachePath); });
+        return *cache;
+    };
+    TViewCounts views;
+    TSignal viewsCounted;
     TSignal planned;
     TOverview overview(crawlers);
     int overviewCounted = 0;
@@ -523,34 +501,49 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     // for its page, so the work done is half the sum.
     const auto total = static_cast<std::uint64_t>(count);
 
-    auto planPages = [&] {
+    auto countViews = [&] {
         prefixes.Hash();
-        CountViews(records, 0, viewsShared ? 2 : 1, views);
-        std::vector<TDayPage> days = GroupDays(records);
-        // The other half: counted by the overview's worker unless it has not come to it
-        // (a thread that could not be started runs its job after this one).
-        if (viewsShared) {
-            if (!sharedViewsTaken.exchange(true))
-                CountViews(records, 1, 2, views);
-            else
-                sharedViewsCounted.Wait();
-        }
-        pages.Plan(std::move(views), std::move(days));
+        if (const int covered = CoveredRecords(keptCounts(), records, prefixes, crawlersFingerprint))
+            views.Restore(keptCounts().Views(), covered);
+        views.Count(records, keep);
+    };
+    auto planPages = [&] {
+        pages.Plan(views.Views(), GroupDays(records));
         failures.resize(pages.Days().size());
     };
     auto countOverview = [&](unsigned worker) {
-        if (viewsShared && !sharedViewsTaken.exchange(true)) {
-            prefixes.Hash(); // the kept counts are checked against them
-            CountViews(records, 1, 2, views);
-            sharedViewsCounted.Raise();
-        }
-        overviewCounted = CountOverview(records, overview, overviewCachePath, TOverviewCache::FingerprintOf(crawlers),
-                                        prefixes, [&](int counted) {
-                                            done += static_cast<std::uint64_t>(counted);
-                                            if (worker == 0 && progress)
-                                                progress(done / 2, total);
-                                            return !failed;
-                                        });
+        keptCounts(); // read while the other worker starts hashing
+        prefixes.Hash();
+        int from = 0;
+        if (const int covered = CoveredRecords(keptCounts(), records, prefixes, crawlersFingerprint);
+            covered > 0 && overview.Restore(keptCounts().Snapshot(), covered))
+            from = covered;
+        // Counts taken up are kept again only once the records after them come to a
+        // thirty-second of all: counting a few days more costs less than keeping anew.
+        const bool keepAgain = from == 0 || keep - from > count / 32;
+        auto keepCounts = [&] {
+            if (!keepAgain || keep <= from)
+                return;
+            viewsCounted.Wait();
+            if (failed)
+                return;
+            try {
+                const std::string viewCounts = views.Snapshot();
+                const auto hashed = prefixes.Through(keep - 1);
+                if (!viewCounts.empty() && hashed)
+                    TOverviewCache::Save(cachePath, crawlersFingerprint, static_cast<std::uint64_t>(keep), *hashed,
+                                         overview.Snapshot(), viewCounts);
+            } catch (const std::exception&) {
+                // Only a shortcut for the next report: this one goes on without it.
+            }
+        };
+        CountOverview(records, overview, from, keep, keepCounts, [&](int counted) {
+            done += static_cast<std::uint64_t>(counted);
+            if (worker == 0 && progress)
+                progress(done / 2, total);
+            return !failed;
+        });
+        overviewCounted = count - from;
     };
     auto writeDays = [&](unsigned worker) {
         std::vector<TDayPage>& days = pages.Days();
@@ -586,11 +579,19 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
             raiseAfter->Raise();
     };
     const auto jobErrors = RunWorkers(workerCount, [&](unsigned worker) {
-        if (worker == 0)
+        if (worker == 0) {
+            try {
+                runStep(countViews, &viewsCounted);
+            } catch (...) {
+                planned.Raise();
+                throw;
+            }
             runStep(planPages, &planned);
+        }
         if (worker == overviewWorker) {
-            runStep([&] { countOverview(worker); }, viewsShared ? &sharedViewsCounted : nullptr);
+            runStep([&] { countOverview(worker); }, nullptr);
             planned.Wait();
+            cache.reset(); // both workers have taken up what they could
             if (!failed)
                 runStep(
                     [&] {
