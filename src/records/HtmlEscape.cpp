@@ -1,6 +1,8 @@
 #include "records/HtmlEscape.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,49 +28,119 @@ const char* Entity(char c)
     }
 }
 
-} // namespace
-
-void AppendEscaped(std::string& out, std::string_view value)
+/**
+ * Calls plain(run) for each run of value without any of the five bytes and entity(text)
+ * for each of them, in order. The five bytes are below 0x40, so they never occur inside a
+ * two-byte character.
+ */
+template <typename Plain, typename EntityOf> void EscapeRuns(std::string_view value, Plain&& plain, EntityOf&& entity)
 {
-    // The five bytes are below 0x40, so they never occur inside a two-byte character. Runs
-    // without them are appended whole.
+    size_t start = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, looking for any of the five at once; the last few bytes
+    // through a copy, so that no byte past the value is read.
+    const __m128i amp = _mm_set1_epi8('&'), less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>'),
+                  quote = _mm_set1_epi8('"'), apostrophe = _mm_set1_epi8('\'');
+    auto hitsIn = [&](const char* bytes) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        const __m128i hits
+            = _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, less)),
+                                        _mm_or_si128(_mm_cmpeq_epi8(v, greater), _mm_cmpeq_epi8(v, quote))),
+                           _mm_cmpeq_epi8(v, apostrophe));
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    };
+    for (size_t block = 0; block < value.size(); block += 16) {
+        const size_t size = std::min<size_t>(16, value.size() - block);
+        unsigned hits;
+        if (size == 16) {
+            hits = hitsIn(value.data() + block);
+        } else {
+            char last[16] = {};
+            std::memcpy(last, value.data() + block, size);
+            hits = hitsIn(last) & ((1U << size) - 1);
+        }
+        for (; hits != 0; hits &= hits - 1) {
+            const size_t i = block + static_cast<size_t>(__builtin_ctz(hits));
+            plain(value.substr(start, i - start));
+            entity(std::string_view(Entity(value[i])));
+            start = i + 1;
+        }
+    }
+#else
     static constexpr auto kSpecial = [] {
         std::array<bool, 256> special {};
         for (const unsigned char c : {'&', '<', '>', '"', '\''})
             special[c] = true;
         return special;
     }();
-    size_t plain = 0;
-    size_t i = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (!kSpecial[static_cast<unsigned char>(value[i])])
+            continue;
+        plain(value.substr(start, i - start));
+        entity(std::string_view(Entity(value[i])));
+        start = i + 1;
+    }
+#endif
+    plain(value.substr(start));
+}
+
+} // namespace
+
+void AppendEscaped(std::string& out, std::string_view value)
+{
+    auto append = [&](std::string_view text) { out.append(text); };
+    EscapeRuns(value, append, append);
+}
+
+char* EscapeTo(char* out, std::string_view value)
+{
 #if defined(__SSE2__)
-    // Sixteen bytes at a time, looking for any of the five at once.
+    // Sixteen bytes at a time: a block without any of the five is stored whole, the last
+    // one too (the room has space for its full sixteen), and only a block with one of them
+    // goes byte by byte. The last few bytes are read through a copy, so that no byte past
+    // the value is read.
     const __m128i amp = _mm_set1_epi8('&'), less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>'),
                   quote = _mm_set1_epi8('"'), apostrophe = _mm_set1_epi8('\'');
-    while (i + 16 <= value.size()) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data() + i));
+    for (size_t block = 0; block < value.size(); block += 16) {
+        const size_t size = std::min<size_t>(16, value.size() - block);
+        __m128i v;
+        if (size == 16) {
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data() + block));
+        } else {
+            char last[16] = {};
+            std::memcpy(last, value.data() + block, size);
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+        }
         const __m128i hits
             = _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, less)),
                                         _mm_or_si128(_mm_cmpeq_epi8(v, greater), _mm_cmpeq_epi8(v, quote))),
                            _mm_cmpeq_epi8(v, apostrophe));
-        const int mask = _mm_movemask_epi8(hits);
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)) & ((1U << size) - 1);
         if (mask == 0) {
-            i += 16;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+            out += size;
             continue;
         }
-        i += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-        out.append(value.substr(plain, i - plain));
-        out += Entity(value[i]);
-        plain = ++i;
+        for (size_t k = 0; k < size; ++k) {
+            const char c = value[block + k];
+            if ((mask >> k) & 1) {
+                const std::string_view entity = Entity(c);
+                std::memcpy(out, entity.data(), entity.size());
+                out += entity.size();
+            } else {
+                *out++ = c;
+            }
+        }
     }
+#else
+    auto put = [&](std::string_view text) {
+        if (!text.empty())
+            std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    };
+    EscapeRuns(value, put, put);
 #endif
-    for (; i < value.size(); ++i) {
-        if (!kSpecial[static_cast<unsigned char>(value[i])])
-            continue;
-        out.append(value.substr(plain, i - plain));
-        out += Entity(value[i]);
-        plain = i + 1;
-    }
-    out.append(value.substr(plain));
+    return out;
 }
 
 } // namespace lumo

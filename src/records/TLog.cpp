@@ -49,6 +49,17 @@ void AppendNumber(std::string& out, long long value)
 
 } // namespace
 
+bool TLog::IsPlainNumber(std::string_view text)
+{
+    if (text.empty() || text.size() > 9 || (text[0] == '0' && text.size() > 1))
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
 std::int32_t TLog::ToInt32(std::string_view text)
 {
     std::int64_t value = 0;
@@ -451,20 +462,27 @@ std::string TLog::AccessTimeText() const
 
 void TLog::AppendAccessTimeText(std::string& out) const
 {
+    char text[kAccessTimeTextMax];
+    out.append(text, PutAccessTimeText(text));
+}
+
+char* TLog::PutAccessTimeText(char* out) const
+{
     const auto day = floor<days>(m_accessTime);
     const year_month_day ymd(day);
     const hh_mm_ss<seconds> time(m_accessTime - day);
-    AppendNumber(out, static_cast<int>(ymd.year()));
-    out += '-';
-    AppendNumber(out, static_cast<unsigned>(ymd.month()));
-    out += '-';
-    AppendNumber(out, static_cast<unsigned>(ymd.day()));
-    out += ' ';
-    AppendNumber(out, time.hours().count());
-    out += ':';
-    AppendNumber(out, time.minutes().count());
-    out += ':';
-    AppendNumber(out, time.seconds().count());
+    auto number = [&](long long value, char after) {
+        out = std::to_chars(out, out + 12, value).ptr;
+        if (after)
+            *out++ = after;
+    };
+    number(static_cast<int>(ymd.year()), '-');
+    number(static_cast<unsigned>(ymd.month()), '-');
+    number(static_cast<unsigned>(ymd.day()), ' ');
+    number(time.hours().count(), ':');
+    number(time.minutes().count(), ':');
+    number(time.seconds().count(), 0);
+    return out;
 }
 
 void TlumoLog::ParseLine(std::string_view line)
@@ -618,6 +636,10 @@ class TNormalNumber
 public:
     explicit TNormalNumber(std::string_view text)
     {
+        if (TLog::IsPlainNumber(text)) {
+            m_text = text;
+            return;
+        }
         const auto res = std::to_chars(m_buf, m_buf + sizeof m_buf, TLog::ToInt32(text));
         m_text = std::string_view(m_buf, static_cast<size_t>(res.ptr - m_buf));
         m_changed = m_text != text;

@@ -92,9 +92,18 @@ public:
     std::string AccessTimeText() const;
     /** Appends AccessTimeText() to out. */
     void AppendAccessTimeText(std::string& out) const;
+    /** The most bytes of AccessTimeText(). */
+    static constexpr size_t kAccessTimeTextMax = 64;
+    /** Writes AccessTimeText() to out, which has room for kAccessTimeTextMax bytes; returns its end. */
+    char* PutAccessTimeText(char* out) const;
     /** The date part of the access time. */
     std::chrono::year_month_day AccessDate() const;
 
+    /**
+     * Whether text is a number of up to nine digits without leading zeros: what ToInt32
+     * reads it as, written in plain decimal, is text itself.
+     */
+    static bool IsPlainNumber(std::string_view text);
     /** Decimal text as a 32-bit signed number; raises "'%s' は整数ではありません" otherwise. */
     static std::int32_t ToInt32(std::string_view text);
 

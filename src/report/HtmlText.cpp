@@ -3,6 +3,7 @@
 #include "records/SjisString.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace lumo {
 
@@ -36,6 +37,22 @@ void AppendLinkOrText(std::string& out, std::string_view address, std::string_vi
     } else {
         AppendEscaped(out, label);
     }
+}
+
+char* PutLinkOrText(char* out, std::string_view address, std::string_view label)
+{
+    auto put = [&](std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    };
+    if (!IsWebAddress(address))
+        return EscapeTo(out, label);
+    put("<a href=\"");
+    out = EscapeTo(out, address);
+    put("\">");
+    out = EscapeTo(out, label);
+    put("</a>");
+    return out;
 }
 
 void AppendLine(std::string& page, std::string_view line)

@@ -16,9 +16,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -129,59 +132,146 @@ std::vector<TTableStep> AnalyseTable(const std::vector<std::string>& lines)
     return steps;
 }
 
-/** Appends the replacement of the placeholder of a row for one record to out. */
-void AppendReplacement(std::string& out, TRow row, const TLog& record)
+/**
+ * A page built in memory. Room is made for a piece at a time (a record's table, a line of
+ * a template), into which its bytes are then written with no checks of their own.
+ */
+class TPageBuffer
+{
+public:
+    /** Room for bytes more bytes at the end; returns where it starts. */
+    char* Room(size_t bytes)
+    {
+        if (m_capacity - m_size < bytes) {
+            const size_t capacity = std::max(m_capacity * 2, m_size + bytes + (size_t {1} << 16));
+            auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+            if (m_size > 0)
+                std::memcpy(grown.get(), m_data.get(), m_size);
+            m_data = std::move(grown);
+            m_capacity = capacity;
+        }
+        return m_data.get() + m_size;
+    }
+    /** Takes the bytes written into the room, up to end. */
+    void Took(const char* end) { m_size = static_cast<size_t>(end - m_data.get()); }
+    void Add(std::string_view text)
+    {
+        char* at = Room(text.size());
+        if (!text.empty())
+            std::memcpy(at, text.data(), text.size());
+        Took(at + text.size());
+    }
+    void AddLine(std::string_view line)
+    {
+        Add(line);
+        Add("\r\n");
+    }
+    std::string_view Bytes() const { return {m_data.get(), m_size}; }
+    void Clear() { m_size = 0; }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+char* Put(char* out, std::string_view text)
+{
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+char* PutNumber(char* out, long long value)
+{
+    return std::to_chars(out, out + 24, value).ptr;
+}
+
+/**
+ * The most bytes the value of a row of a record can take, with the record's texts of
+ * textBytes bytes in all.
+ */
+size_t ValueRoom(size_t textBytes)
+{
+    return 2 * EscapeRoom(textBytes) + 128;
+}
+
+/** Writes the value of a row for one record at out, which has ValueRoom bytes; returns the end. */
+char* PutValue(char* out, TRow row, const TLog& record)
 {
     switch (row) {
     case TRow::kTime:
-        record.AppendAccessTimeText(out);
-        break;
+        return record.PutAccessTimeText(out);
     case TRow::kPage:
-        AppendLinkOrText(out, record.AnalysisPage(), JStrCutBytes(record.AnalysisPage(), 40));
-        break;
+        return PutLinkOrText(out, record.AnalysisPage(), JStrCutBytes(record.AnalysisPage(), 40));
     case TRow::kHost:
-        out += kHostPlaceholder;
-        AppendEscaped(out, record.HostName());
-        out += ":";
-        AppendEscaped(out, record.IP());
-        out += " (ID:";
-        AppendEscaped(out, record.UserID());
-        out += ")";
-        break;
+        out = Put(out, kHostPlaceholder);
+        out = EscapeTo(out, record.HostName());
+        out = Put(out, ":");
+        out = EscapeTo(out, record.IP());
+        out = Put(out, " (ID:");
+        out = EscapeTo(out, record.UserID());
+        return Put(out, ")");
     case TRow::kReferer:
-        out += kRefererPlaceholder;
-        AppendLinkOrText(out, record.Referer(), record.Referer());
-        break;
+        out = Put(out, kRefererPlaceholder);
+        return PutLinkOrText(out, record.Referer(), record.Referer());
     case TRow::kBrowser:
-        out += kBrowserPlaceholder;
-        AppendEscaped(out, record.Browser());
-        break;
-    case TRow::kScreen:
-        out += kScreenPlaceholder;
-        AppendNumber(out, record.ScreenWidthValue());
-        out += "x";
-        AppendNumber(out, record.ScreenHeightValue());
-        out += " ";
-        AppendNumber(out, record.ColorBitsValue());
-        out += "bit";
-        break;
+        out = Put(out, kBrowserPlaceholder);
+        return EscapeTo(out, record.Browser());
+    case TRow::kScreen: {
+        // A list's numbers are kept in plain decimal already; others are read.
+        auto number = [&](std::string_view text) {
+            return TLog::IsPlainNumber(text) ? Put(out, text) : PutNumber(out, TLog::ToInt32(text));
+        };
+        out = Put(out, kScreenPlaceholder);
+        out = number(record.ScreenWidth());
+        out = Put(out, "x");
+        out = number(record.ScreenHeight());
+        out = Put(out, " ");
+        out = number(record.ColorBits());
+        return Put(out, "bit");
+    }
     default:
-        break;
+        return out;
     }
 }
 
-/** Appends the table of one record to page. */
-void AppendTable(std::string& page, const std::vector<TTableStep>& table, const TLog& record, int views)
+/** The table of one record: the template's steps, each text as it is and each value in its place. */
+class TRecordTable
 {
-    for (const auto& step : table) {
-        if (step.row == TRow::kPlain)
-            page += step.text;
-        else if (step.row == TRow::kViews)
-            AppendNumber(page, views);
-        else
-            AppendReplacement(page, step.row, record);
+public:
+    explicit TRecordTable(std::vector<TTableStep> steps)
+        : m_steps(std::move(steps))
+    {
+        for (const auto& step : m_steps) {
+            if (step.row == TRow::kPlain)
+                m_textBytes += step.text.size();
+            else
+                ++m_values;
+        }
     }
-}
+
+    /** Adds the table of record with its view count to page. */
+    void Add(TPageBuffer& page, const TLog& record, int views) const
+    {
+        const size_t textBytes = record.UserID().size() + record.IP().size() + record.HostName().size()
+            + record.AnalysisPage().size() + record.Referer().size() + record.Browser().size();
+        char* out = page.Room(m_textBytes + m_values * ValueRoom(textBytes));
+        for (const auto& step : m_steps) {
+            if (step.row == TRow::kPlain)
+                out = Put(out, step.text);
+            else if (step.row == TRow::kViews)
+                out = PutNumber(out, views);
+            else
+                out = PutValue(out, step.row, record);
+        }
+        page.Took(out);
+    }
+
+private:
+    std::vector<TTableStep> m_steps;
+    size_t m_textBytes = 0; // of all the texts as they are
+    size_t m_values = 0; // steps that are values
+};
 
 /** One day's page: its records, newest first, the access time of the newest and its file. */
 struct TDayPage
@@ -312,7 +402,7 @@ public:
      * Writes the page of day, built in page, unless the last report wrote it from the same
      * input and nobody touched it since, or it is already there with the same bytes.
      */
-    TPageOutcome Write(TDayPage& day, std::string& page) const
+    TPageOutcome Write(TDayPage& day, TPageBuffer& page) const
     {
         // The records up to the day's last one fix the day's records and their view counts.
         day.fingerprint.clear();
@@ -328,21 +418,21 @@ public:
             if (m_lastReport.Holds(day.name, day.fingerprint, day.identity))
                 return TPageOutcome::kRecognised;
         }
-        page.clear();
+        page.Clear();
         for (size_t k = 0; k < m_marker; ++k)
-            AppendLine(page, m_pageTemplate[k]);
+            page.AddLine(m_pageTemplate[k]);
         for (const auto& line : *day.navigation)
-            AppendLine(page, line);
-        AppendLine(page, "<hr>");
+            page.AddLine(line);
+        page.AddLine("<hr>");
         for (const int i : day.indexes)
-            AppendTable(page, m_table, m_records.Get(i), (*m_views)[static_cast<size_t>(i)]);
-        AppendLine(page, "<hr>");
+            m_table.Add(page, m_records.Get(i), (*m_views)[static_cast<size_t>(i)]);
+        page.AddLine("<hr>");
         for (const auto& line : *day.navigation)
-            AppendLine(page, line);
+            page.AddLine(line);
         for (size_t k = m_marker; k < m_pageTemplate.size(); ++k)
-            AppendLine(page, m_pageTemplate[k]);
+            page.AddLine(m_pageTemplate[k]);
         // A page can always be written again, so the rename alone makes it durable.
-        return WriteFileIfChanged(day.path, page, &day.identity) ? TPageOutcome::kWritten : TPageOutcome::kSame;
+        return WriteFileIfChanged(day.path, page.Bytes(), &day.identity) ? TPageOutcome::kWritten : TPageOutcome::kSame;
     }
 
     /** Keeps what the pages were made of for the next report (see WrittenPages.h). */
@@ -365,7 +455,7 @@ private:
     const TRecordPrefixes& m_prefixes;
     std::string m_htmlDir;
     std::vector<std::string> m_tableLines;
-    std::vector<TTableStep> m_table;
+    TRecordTable m_table;
     std::vector<std::string> m_pageTemplate;
     size_t m_marker = 0;
     TFingerprint m_common;
@@ -547,7 +637,7 @@ TReportSummary WriteReport(const TRecordView& records, bool openAfter, TDesktopO
     };
     auto writeDays = [&](unsigned worker) {
         std::vector<TDayPage>& days = pages.Days();
-        std::string page;
+        TPageBuffer page;
         for (size_t d = nextDay++; d < days.size() && !failed; d = nextDay++) {
             try {
                 const TPageOutcome outcome = pages.Write(days[d], page);

@@ -36,6 +36,19 @@ std::string Plain(std::string_view value)
     return out;
 }
 
+/** AppendEscaped after other text, and EscapeTo into the room it asks for, both as Plain. */
+::testing::AssertionResult EscapedBothWays(const std::string& text)
+{
+    std::string appended = "kept";
+    AppendEscaped(appended, text);
+    std::string room(EscapeRoom(text.size()) + 1, '#');
+    char* end = EscapeTo(room.data(), text);
+    const std::string written(room.data(), end);
+    if (appended != "kept" + Plain(text) || written != Plain(text) || room.back() != '#')
+        return ::testing::AssertionFailure() << appended << " / " << written;
+    return ::testing::AssertionSuccess();
+}
+
 TEST(HtmlEscapeTest, EachSpecialByteAnywhereInTextsOfEveryLength)
 {
     // Shift-JIS two-byte characters around (their second bytes are 0x40 and above), one or
@@ -46,22 +59,18 @@ TEST(HtmlEscapeTest, EachSpecialByteAnywhereInTextsOfEveryLength)
         while (text.size() < length)
             text += filler;
         text.resize(length);
-        std::string out = "kept";
-        AppendEscaped(out, text);
-        ASSERT_EQ(out, "kept" + Plain(text)) << length;
+        ASSERT_TRUE(EscapedBothWays(text)) << length;
         for (const char special : {'&', '<', '>', '"', '\''}) {
             for (size_t at = 0; at < length; ++at) {
                 std::string one = text;
                 one[at] = special;
-                out.clear();
-                AppendEscaped(out, one);
-                ASSERT_EQ(out, Plain(one)) << length << " " << at;
+                ASSERT_TRUE(EscapedBothWays(one)) << length << " " << at;
                 one[length - 1 - at] = '&';
-                out.clear();
-                AppendEscaped(out, one);
-                ASSERT_EQ(out, Plain(one)) << length << " " << at << " and the mirror";
+                ASSERT_TRUE(EscapedBothWays(one)) << length << " " << at << " and the mirror";
             }
         }
+        // Nothing but special bytes: the most room.
+        ASSERT_TRUE(EscapedBothWays(std::string(length, '"'))) << length;
     }
 }
 
