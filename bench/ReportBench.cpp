@@ -1,9 +1,10 @@
-// Times loading and reporting a large synthetic log, beside the floor measured in the same
-// run: reading the log plus writing the report's bytes into one file, and the overview's
-// pass alone. Then it takes the log without its last day as yesterday's report and times
-// the report once that day is added, when only the pages that change are written.
+// Times loading and reporting a large synthetic log, each run beside the floor measured
+// right after it: reading the log plus writing the report's bytes into one file, as cat
+// would. Then the overview's pass alone; then it takes the log without its last day as
+// yesterday's report and times the report once that day is added, when only the pages
+// that change are written.
 //
-// Each timed report starts after the writes before it are on disk (sync); the medians of
+// Each timed step starts after the writes before it are on disk (sync); the medians of
 // RUNS runs are shown.
 //
 //   lumo_bench_report [LINES [RUNS]]      (default 1000000 lines, 3 runs)
@@ -18,6 +19,7 @@
 #include "report/ReportWriter.h"
 #include "report/WrittenPages.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,13 +36,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/** Reads path through in large blocks; its size. */
-std::uint64_t ReadThrough(const std::string& path, std::vector<char>& block)
+/**
+ * Copies the file at path to out (or only reads it, when out is -1) in large blocks with
+ * plain read and write calls, as cat does; the bytes copied.
+ */
+std::uint64_t CopyThrough(const std::string& path, int out, std::vector<char>& block)
 {
-    std::ifstream in(path, std::ios::binary);
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return 0;
     std::uint64_t total = 0;
-    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
-        total += static_cast<std::uint64_t>(in.gcount());
+    for (;;) {
+        const ssize_t n = ::read(in, block.data(), block.size());
+        if (n <= 0)
+            break;
+        for (ssize_t written = 0; out >= 0 && written < n;) {
+            const ssize_t w = ::write(out, block.data() + written, static_cast<size_t>(n - written));
+            if (w <= 0)
+                break;
+            written += w;
+        }
+        total += static_cast<std::uint64_t>(n);
+    }
+    ::close(in);
     return total;
 }
 
@@ -50,17 +68,12 @@ double FloorSeconds(const std::string& log, const std::string& htmlDir, const st
 {
     std::vector<char> block(1 << 20);
     const auto start = std::chrono::steady_clock::now();
-    ReadThrough(log, block);
-    std::ofstream out(target, std::ios::binary);
+    CopyThrough(log, -1, block);
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     pageBytes = 0;
-    for (const auto& entry : fs::directory_iterator(htmlDir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-            out.write(block.data(), in.gcount());
-            pageBytes += static_cast<std::uint64_t>(in.gcount());
-        }
-    }
-    out.close();
+    for (const auto& entry : fs::directory_iterator(htmlDir))
+        pageBytes += CopyThrough(entry.path(), out, block);
+    ::close(out);
     const double seconds = lumo::bench::SecondsSince(start);
     fs::remove(target);
     return seconds;
@@ -116,26 +129,35 @@ int main(int argc, char** argv)
     const double logMib = static_cast<double>(fs::file_size(log)) / (1024.0 * 1024.0);
     const long long before = lumo::bench::PeakMemoryBytes();
 
+    // Runs of a full report from the file, each beside the floor: loading the log, the
+    // report into an empty folder with nothing known of earlier reports, then reading the
+    // log and writing the pages' bytes into one file as cat would. The machine's speed at
+    // writing drifts, so each run's ratio is taken against its own floor.
     lumo::TlumoLogs logs;
-    const TTimes load = Time([&] { logs.LoadFromFile(log); });
-    const long long afterLoad = lumo::bench::PeakMemoryBytes();
-
-    // Full reports into an empty folder, with nothing known of earlier reports.
     lumo::bench::TQuiet shell;
-    std::vector<TTimes> fullRuns;
+    std::vector<TTimes> loadRuns, fullRuns;
+    std::vector<double> floorRuns, ratios;
     lumo::TReportSummary full;
+    long long afterLoad = 0;
+    std::uint64_t pageBytes = 0;
     for (int run = 0; run < runs; ++run) {
         fs::remove_all(htmlDir);
         fs::remove(dir / lumo::TWrittenPages::kFileName);
         fs::remove(dir / lumo::TOverviewCache::kFileName);
+        loadRuns.push_back(Time([&] { logs.LoadFromFile(log); }));
+        if (run == 0)
+            afterLoad = lumo::bench::PeakMemoryBytes();
         fullRuns.push_back(Time([&] { full = lumo::WriteReport(logs, false, shell); }));
+        ::sync();
+        floorRuns.push_back(FloorSeconds(log, htmlDir, dir / "floor.out", pageBytes));
+        ratios.push_back((loadRuns.back().wall + fullRuns.back().wall) / floorRuns.back());
     }
+    const TTimes load = Median(loadRuns);
     const TTimes report = Median(fullRuns);
     const long long afterReport = lumo::bench::PeakMemoryBytes();
-
-    std::uint64_t pageBytes = 0;
-    ::sync();
-    const double floorSeconds = FloorSeconds(log, htmlDir, dir / "floor.out", pageBytes);
+    std::sort(floorRuns.begin(), floorRuns.end());
+    std::sort(ratios.begin(), ratios.end());
+    const double floorSeconds = floorRuns[floorRuns.size() / 2];
 
     // The overview's cost: the same pass over the records and its page, alone.
     lumo::TOverviewFigures figures;
@@ -168,8 +190,9 @@ int main(int argc, char** argv)
                 afterLoad / mib, (afterLoad - before) / mib / logMib);
     std::printf("report: %.2f s (processor %.2f s), %d pages, peak memory %.0f MiB (%.2f x the file)\n", report.wall,
                 report.processor, full.pagesWritten, afterReport / mib, (afterReport - before) / mib / logMib);
-    std::printf("floor (read the log, write the pages' bytes): %.2f s; load + report = %.2f x the floor\n",
-                floorSeconds, (load.wall + report.wall) / floorSeconds);
+    std::printf("floor (read the log, write the pages' bytes): %.2f s; load + report = %.2f x the floor "
+                "(each run against its own floor: %.2f to %.2f)\n",
+                floorSeconds, ratios[ratios.size() / 2], ratios.front(), ratios.back());
     std::printf("the overview's pass alone: %.2f s (processor %.2f s = %.1f %% of the report's), %lld views, "
                 "%lld crawler views;\n  in the report one thread counts them while the other plans the pages\n",
                 overviewTimes.wall, overviewTimes.processor, 100.0 * overviewTimes.processor / report.processor,
