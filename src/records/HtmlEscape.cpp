@@ -28,6 +28,40 @@ const char* Entity(char c)
     }
 }
 
+#if defined(__SSE2__)
+/**
+ * The block of up to sixteen bytes of value at block: its bytes, the rest zero, and which
+ * of them are one of the five (bit k for byte k). The last few bytes are read through a
+ * copy, so that no byte past the value is read.
+ */
+struct TBlock
+{
+    __m128i bytes;
+    unsigned special;
+    size_t size;
+};
+
+TBlock ReadBlock(std::string_view value, size_t block)
+{
+    TBlock out;
+    out.size = std::min<size_t>(16, value.size() - block);
+    if (out.size == 16) {
+        out.bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data() + block));
+    } else {
+        char last[16] = {};
+        std::memcpy(last, value.data() + block, out.size);
+        out.bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+    }
+    const __m128i v = out.bytes;
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"')))),
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+    out.special = static_cast<unsigned>(_mm_movemask_epi8(hits)) & ((1U << out.size) - 1);
+    return out;
+}
+#endif
+
 /**
  * Calls plain(run) for each run of value without any of the five bytes and entity(text)
  * for each of them, in order. The five bytes are below 0x40, so they never occur inside a
@@ -37,29 +71,8 @@ template <typename Plain, typename EntityOf> void EscapeRuns(std::string_view va
 {
     size_t start = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time, looking for any of the five at once; the last few bytes
-    // through a copy, so that no byte past the value is read.
-    const __m128i amp = _mm_set1_epi8('&'), less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>'),
-                  quote = _mm_set1_epi8('"'), apostrophe = _mm_set1_epi8('\'');
-    auto hitsIn = [&](const char* bytes) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-        const __m128i hits
-            = _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, less)),
-                                        _mm_or_si128(_mm_cmpeq_epi8(v, greater), _mm_cmpeq_epi8(v, quote))),
-                           _mm_cmpeq_epi8(v, apostrophe));
-        return static_cast<unsigned>(_mm_movemask_epi8(hits));
-    };
     for (size_t block = 0; block < value.size(); block += 16) {
-        const size_t size = std::min<size_t>(16, value.size() - block);
-        unsigned hits;
-        if (size == 16) {
-            hits = hitsIn(value.data() + block);
-        } else {
-            char last[16] = {};
-            std::memcpy(last, value.data() + block, size);
-            hits = hitsIn(last) & ((1U << size) - 1);
-        }
-        for (; hits != 0; hits &= hits - 1) {
+        for (unsigned hits = ReadBlock(value, block).special; hits != 0; hits &= hits - 1) {
             const size_t i = block + static_cast<size_t>(__builtin_ctz(hits));
             plain(value.substr(start, i - start));
             entity(std::string_view(Entity(value[i])));
@@ -95,35 +108,18 @@ void AppendEscaped(std::string& out, std::string_view value)
 char* EscapeTo(char* out, std::string_view value)
 {
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: a block without any of the five is stored whole, the last
-    // one too (the room has space for its full sixteen), and only a block with one of them
-    // goes byte by byte. The last few bytes are read through a copy, so that no byte past
-    // the value is read.
-    const __m128i amp = _mm_set1_epi8('&'), less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>'),
-                  quote = _mm_set1_epi8('"'), apostrophe = _mm_set1_epi8('\'');
+    // A block without any of the five is stored whole, the last one too (the room has
+    // space for its full sixteen bytes); only a block with one of them goes byte by byte.
     for (size_t block = 0; block < value.size(); block += 16) {
-        const size_t size = std::min<size_t>(16, value.size() - block);
-        __m128i v;
-        if (size == 16) {
-            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data() + block));
-        } else {
-            char last[16] = {};
-            std::memcpy(last, value.data() + block, size);
-            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
-        }
-        const __m128i hits
-            = _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, less)),
-                                        _mm_or_si128(_mm_cmpeq_epi8(v, greater), _mm_cmpeq_epi8(v, quote))),
-                           _mm_cmpeq_epi8(v, apostrophe));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)) & ((1U << size) - 1);
-        if (mask == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-            out += size;
+        const TBlock read = ReadBlock(value, block);
+        if (read.special == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), read.bytes);
+            out += read.size;
             continue;
         }
-        for (size_t k = 0; k < size; ++k) {
+        for (size_t k = 0; k < read.size; ++k) {
             const char c = value[block + k];
-            if ((mask >> k) & 1) {
+            if ((read.special >> k) & 1) {
                 const std::string_view entity = Entity(c);
                 std::memcpy(out, entity.data(), entity.size());
                 out += entity.size();
