@@ -129,6 +129,7 @@ protected:
 TEST_F(ReportUpdateTest, ThreadsAndUnchangedPagesGiveTheFilesOfAOneThreadReport)
 {
     const auto month = Days(2005, 1, 1, 10) + Days(2005, 2, 1, 5);
+    const auto unsorted = Days(2005, 1, 1, 5) + Days(2005, 1, 3, 3) + Days(2005, 1, 6, 8) + Days(2005, 2, 1, 3);
     const auto years = Days(2004, 12, 30, 31) + Days(2005, 1, 1, 3) + Days(2005, 3, 7, 9) + Days(2006, 1, 1, 2);
     const TUpdateCase cases[] = {
         {"one day", {{TAction::kReport, Days(2005, 1, 5, 5), ""}}, 0, 0, 4},
@@ -218,6 +219,11 @@ TEST_F(ReportUpdateTest, ThreadsAndUnchangedPagesGiveTheFilesOfAOneThreadReport)
          0,
          0,
          60},
+        {"a log out of order, one day in two runs, then a day added: the pages of January kept",
+         {{TAction::kReport, unsorted, ""}, {TAction::kReport, unsorted + Days(2005, 2, 4, 4), ""}},
+         8,
+         8,
+         8},
         {"the same records after a report of a longer log: all counted again, the pages of January kept",
          {{TAction::kReport, month + Days(2005, 2, 6, 8), ""}, {TAction::kReport, month, ""}},
          10,
