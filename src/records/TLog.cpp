@@ -40,13 +40,6 @@ bool IsDottedAddress(std::string_view text)
     return pieces == 4;
 }
 
-void AppendNumber(std::string& out, long long value)
-{
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, res.ptr);
-}
-
 } // namespace
 
 bool TLog::IsPlainNumber(std::string_view text)
