@@ -82,7 +82,8 @@ TOverviewCache::TOverviewCache(const std::string& path)
     const std::uint64_t size = GetNumber(all, at + 24);
     const std::uint64_t viewsSize = GetNumber(all, at + 32);
     at += 40;
-    if (size > all.size() || viewsSize != all.size() - at - kFingerprintText - size)
+    // The file may have changed since its head was read: its sizes are checked again.
+    if (size > all.size() || viewsSize > all.size() || at + kFingerprintText + size + viewsSize != all.size())
         return;
     TFingerprint check;
     check.Add(all.substr(0, at));

@@ -15,6 +15,7 @@
 #include "report/WrittenPages.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
@@ -186,13 +187,30 @@ char* PutNumber(char* out, long long value)
     return std::to_chars(out, out + 24, value).ptr;
 }
 
-/**
- * The most bytes the value of a row of a record can take, with the record's texts of
- * textBytes bytes in all.
- */
-size_t ValueRoom(size_t textBytes)
+/** The most bytes PutValue writes for a row of record. */
+size_t ValueRoom(TRow row, const TLog& record)
 {
-    return 2 * EscapeRoom(textBytes) + 128;
+    constexpr size_t kLabel = 64; // a placeholder and the marks around the value
+    constexpr size_t kNumber = 24;
+    switch (row) {
+    case TRow::kTime:
+        return TLog::kAccessTimeTextMax;
+    case TRow::kPage:
+        return LinkRoom(record.AnalysisPage().size());
+    case TRow::kHost:
+        return kLabel + EscapeRoom(record.HostName().size()) + EscapeRoom(record.IP().size())
+            + EscapeRoom(record.UserID().size());
+    case TRow::kReferer:
+        return kLabel + LinkRoom(record.Referer().size());
+    case TRow::kBrowser:
+        return kLabel + EscapeRoom(record.Browser().size());
+    case TRow::kViews:
+        return kNumber;
+    case TRow::kScreen:
+        return kLabel + 3 * kNumber;
+    default:
+        return 0;
+    }
 }
 
 /** Writes the value of a row for one record at out, which has ValueRoom bytes; returns the end. */
@@ -246,16 +264,21 @@ public:
             if (step.row == TRow::kPlain)
                 m_textBytes += step.text.size();
             else
-                ++m_values;
+                ++m_valuesOf[static_cast<size_t>(step.row)];
         }
     }
 
     /** Adds the table of record with its view count to page. */
     void Add(TPageBuffer& page, const TLog& record, int views) const
     {
-        const size_t textBytes = record.UserID().size() + record.IP().size() + record.HostName().size()
-            + record.AnalysisPage().size() + record.Referer().size() + record.Browser().size();
-        char* out = page.Room(m_textBytes + m_values * ValueRoom(textBytes));
+        // Room for each value the template holds, by its own texts alone: a long field costs
+        // the room of its rows only.
+        size_t room = m_textBytes;
+        for (size_t row = 0; row < m_valuesOf.size(); ++row) {
+            if (m_valuesOf[row] != 0)
+                room += m_valuesOf[row] * ValueRoom(static_cast<TRow>(row), record);
+        }
+        char* out = page.Room(room);
         for (const auto& step : m_steps) {
             if (step.row == TRow::kPlain)
                 out = Put(out, step.text);
@@ -270,7 +293,7 @@ public:
 private:
     std::vector<TTableStep> m_steps;
     size_t m_textBytes = 0; // of all the texts as they are
-    size_t m_values = 0; // steps that are values
+    std::array<size_t, static_cast<size_t>(TRow::kPlain)> m_valuesOf {}; // steps of each row that are values
 };
 
 /** One day's page: its records, newest first, the access time of the newest and its file. */

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lumo;
 using lumo::test::AddRecord;
@@ -107,6 +110,43 @@ TEST_F(ReportWriterTest, ValuesFromTheLogCannotAddMarkup)
               "ホスト名：h&lt;i&gt;:192.168.0.1 (ID:&lt;b&gt;x&lt;/b&gt;)\r\n"
               "参照元　：javascript:alert(&#39;x&#39;)\r\n"
               "ブラウザ：&lt;script&gt;alert(1)&lt;/script&gt;\r\n");
+}
+
+/** The process's address space in bytes. */
+size_t AddressSpaceBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(ReportWriterTest, ALongValueTakesRoomForItsOwnRowsOnly)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not go with a limited address space";
+#endif
+    // A 24 MiB referrer under the shipped template: the page needs a few times that, not
+    // the room of every row of the table for the record's whole text.
+    std::filesystem::copy_file(DataPath("report/golden/tablehtml.ini"), m_dir / "tablehtml.ini");
+    WriteFile(m_dir / "newpage.html", kPage);
+    TLogs logs;
+    const std::string referer = "http://r.example.jp/" + std::string(24 << 20, 'a');
+    AddRecord(logs, JstSeconds(2005, 1, 5), "u", "http://www.example.com/a.html", "h.example.jp", referer);
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = AddressSpaceBytes() + (size_t {1} << 30);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
+    std::string error;
+    try {
+        WriteReport(logs, false, m_shell, {}, 1);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    ::setrlimit(RLIMIT_AS, &old);
+    EXPECT_EQ(error, "");
+    EXPECT_NE(ReadFile(m_dir / "html/2005-1-5.html").find(referer), std::string::npos);
 }
 
 TEST_F(ReportWriterTest, PageAddressIsCutTo40BytesOnCharacterBoundaries)
