@@ -497,20 +497,19 @@ bool TOverview::Restore(std::string_view snapshot, std::optional<long long> reco
         if (!r.Get(key) || (key >> 32) >= pages || (key & 0xFFFFFFFFU) >= users || !s.pageUsers.Insert(key))
             return false;
     }
-    if (!r.GetTexts(s.referrers))
-        return false;
-    s.referrerViews.resize(s.referrers.Size());
-    for (long long& views : s.referrerViews) {
-        if (!r.GetViews(views, s.records))
+    // A table of texts, then the views of each.
+    auto textsWithViews = [&](TTextNumbers& texts, std::vector<long long>& views) {
+        if (!r.GetTexts(texts))
             return false;
-    }
-    if (!r.GetTexts(s.hosts))
+        views.resize(texts.Size());
+        for (long long& each : views) {
+            if (!r.GetViews(each, s.records))
+                return false;
+        }
+        return true;
+    };
+    if (!textsWithViews(s.referrers, s.referrerViews) || !textsWithViews(s.hosts, s.hostViews))
         return false;
-    s.hostViews.resize(s.hosts.Size());
-    for (long long& views : s.hostViews) {
-        if (!r.GetViews(views, s.records))
-            return false;
-    }
     if (!r.GetCount(count, 16))
         return false;
     for (std::uint64_t i = 0, key = 0; i < count; ++i) {
