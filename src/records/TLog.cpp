@@ -447,16 +447,8 @@ std::chrono::year_month_day TLog::AccessDate() const
 
 std::string TLog::AccessTimeText() const
 {
-    std::string out;
-    out.reserve(20);
-    AppendAccessTimeText(out);
-    return out;
-}
-
-void TLog::AppendAccessTimeText(std::string& out) const
-{
     char text[kAccessTimeTextMax];
-    out.append(text, PutAccessTimeText(text));
+    return std::string(text, PutAccessTimeText(text));
 }
 
 char* TLog::PutAccessTimeText(char* out) const

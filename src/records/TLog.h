@@ -90,8 +90,6 @@ public:
 
     /** The access time as "2005-1-5 9:3:7": no leading zeros. Page names are cut from it. */
     std::string AccessTimeText() const;
-    /** Appends AccessTimeText() to out. */
-    void AppendAccessTimeText(std::string& out) const;
     /** The most bytes of AccessTimeText(). */
     static constexpr size_t kAccessTimeTextMax = 64;
     /** Writes AccessTimeText() to out, which has room for kAccessTimeTextMax bytes; returns its end. */

@@ -14,9 +14,9 @@ namespace lumo {
  * kept in the application folder's "ReportOverview.bin", so that the next report of the
  * same records and more (the continuous log a day longer) counts only the records that
  * follow. With the counts: how many records they cover, the fingerprint of those records
- * in their order, and the fingerprint of the crawler list they were counted with. The file is only a shortcut: a
- * missing, damaged or foreign one costs the time of counting everything again, never a
- * wrong figure.
+ * in their order, and the fingerprint of the crawler list they were counted with. The
+ * file is only a shortcut: a missing, damaged or foreign one costs the time of counting
+ * everything again, never a wrong figure.
  */
 class TOverviewCache
 {

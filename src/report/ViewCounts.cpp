@@ -2,8 +2,6 @@
 
 #include "report/SnapshotBytes.h"
 
-#include <numeric>
-
 namespace lumo {
 
 namespace {
